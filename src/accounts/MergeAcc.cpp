@@ -153,14 +153,20 @@ void TMergeAcc1::OKBtnClick()
 
 bool TMergeAcc1::copyRows(TableStore &source, TableStore &target)
 {
+    // The rows are taken first: when both stores share a file, the copies join the source's view.
     const int fields = source.fieldCount();
+    std::vector<QVariantList> rows(source.rowsShown());
     for (int row = 0; row < source.rowsShown(); ++row) {
+        for (int field = kFirstCopiedField; field < fields; ++field)
+            rows[row] << source.valueAt(row, field);
+    }
+    for (const QVariantList &values : rows) {
         if (!target.append())
             return false;
         target.setValue(QStringLiteral("FrstAccountNo"), WKFRST_ACCOUNT);
         target.setValue(QStringLiteral("AccountNo"), WKACCOUNTNO);
         for (int field = kFirstCopiedField; field < fields; ++field)
-            target.setValue(field, source.valueAt(row, field));
+            target.setValue(field, values.at(field - kFirstCopiedField));
         target.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
         if (!target.post())
             return false;

@@ -169,6 +169,25 @@ void Columns::setTextUtf8(quint32 row, int field, const char *data, qsizetype si
     setNull(row, field, false);
 }
 
+void Columns::copyRow(quint32 row, const Columns &from, quint32 fromRow)
+{
+    for (int f = 0; f < fieldCount(); ++f) {
+        Column &c = m_cols[f];
+        const Column &o = from.m_cols[f];
+        switch (c.type) {
+        case FieldType::Text:
+            c.texts[row] = from.isNull(fromRow, f) ? 0 : c.pool.intern(o.pool.at(o.texts[fromRow]));
+            break;
+        case FieldType::Number:
+            c.numbers[row] = o.numbers[fromRow];
+            break;
+        default:
+            c.integers[row] = o.integers[fromRow];
+        }
+    }
+    m_nulls[row] = from.m_nulls[fromRow];
+}
+
 namespace {
 bool toInteger(const QVariant &value, qint64 min, qint64 max, qint64 *out)
 {

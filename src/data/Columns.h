@@ -45,6 +45,8 @@ public:
     void setNumber(quint32 row, int field, double v);
     void setInteger(quint32 row, int field, qint64 v);
     void setTextUtf8(quint32 row, int field, const char *data, qsizetype size);
+    // Copies every value of row fromRow of from, a table of the same fields, into row.
+    void copyRow(quint32 row, const Columns &from, quint32 fromRow);
 
     quint32 key(quint32 row) const { return m_keys[row]; }
     quint8 flags(quint32 row) const { return m_flags[row]; }

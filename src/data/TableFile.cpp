@@ -364,14 +364,14 @@ Result read(const QString &path, const FieldList *expected, Columns &rows)
         SQLite::Statement count(db, "SELECT max(rowid) FROM rows");
         count.executeStep();
         if (count.getColumn(0).getInt64() > qint64(UINT32_MAX) - 1)
-            result.writeId = 0; // keys get renumbered: the next write must be a whole one
+            result.renumbered = true; // the next write must be a whole one
         else
             rows.reserveForLoad(quint32(std::max<qint64>(0, count.getColumn(0).getInt64())));
         std::string names = "rowid";
         for (const FieldDef &f : fields)
             names += ", " + quoted(f.name);
         Stmt q(db, "SELECT " + names + " FROM rows ORDER BY rowid");
-        loadRows(q, fields, result.writeId != 0, rows);
+        loadRows(q, fields, !result.renumbered, rows);
     } catch (const SQLite::Exception &e) {
         const Error error = errorOf(e);
         const QString reason = error == Error::NotATableFile ? tr("this is not a table file of this program.")
@@ -396,7 +396,16 @@ Result write(const QString &path, const Columns &rows, const Changes &changes)
             return result;
         if (fields != rows.fields())
             return failure(Error::OtherLayout, path, tr("the file holds a table of another layout."));
-        if (changes.knownWriteId != 0 && readWriteId(db) == changes.knownWriteId) {
+        if (!changes.replaceAny && readWriteId(db) != changes.knownWriteId) {
+            return failure(Error::Replaced,
+                           path,
+                           tr("the file was replaced since it was read, so it is not overwritten."));
+        }
+        if (changes.whole || changes.replaceAny) {
+            db.exec("DELETE FROM rows");
+            insertRows(db, rows, nullptr);
+            result.whole = true;
+        } else {
             if (!changes.deletedKeys.empty()) {
                 Stmt del(db, "DELETE FROM rows WHERE rowid = ?");
                 for (quint32 key : changes.deletedKeys) {
@@ -405,11 +414,6 @@ Result write(const QString &path, const Columns &rows, const Changes &changes)
                 }
             }
             insertRows(db, rows, &changes.dirtyRows);
-        } else {
-            // Another store wrote the file since this one read it: the last write wins whole.
-            db.exec("DELETE FROM rows");
-            insertRows(db, rows, nullptr);
-            result.whole = true;
         }
         result.writeId = newWriteId(db);
         transaction.commit();

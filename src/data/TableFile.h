@@ -12,14 +12,15 @@
 // Every write is one transaction, so a reader never sees half of one.
 namespace TableFile {
 
-enum class Error { None, NotATableFile, Damaged, OtherLayout, Io };
+enum class Error { None, NotATableFile, Damaged, OtherLayout, Io, Replaced };
 
 struct Result
 {
     Error error = Error::None;
     QString message; // names the file and the reason
     quint64 writeId = 0;
-    bool whole = false; // every row was written, not only the changes
+    bool whole = false;      // every row was written, not only the changes
+    bool renumbered = false; // read: the file's row ids were too large to keep, so rows got new ones
     explicit operator bool() const { return error == Error::None; }
 };
 
@@ -27,14 +28,18 @@ struct Result
 // rows take the file's layout.
 Result read(const QString &path, const FieldList *expected, Columns &rows);
 
-// Writes rows into their own file. When the file still carries knownWriteId only the listed
-// changes are written; otherwise, or when it does not exist, the whole table. A file that is
-// not a table file of this layout is never touched.
+// Writes rows into their own file: only the listed changes, or every row when whole is set or
+// the file does not exist. A file that no longer carries knownWriteId was replaced since it was
+// read (a restore, another program) and is refused with Error::Replaced, unless replaceAny says
+// that whatever it holds is to be replaced. A file that is not a table file of this layout is
+// never touched.
 struct Changes
 {
     const std::vector<quint32> &dirtyRows;
     const std::vector<quint32> &deletedKeys;
     quint64 knownWriteId;
+    bool whole = false;
+    bool replaceAny = false;
 };
 Result write(const QString &path, const Columns &rows, const Changes &changes);
 

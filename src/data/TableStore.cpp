@@ -1,12 +1,17 @@
 #include "data/TableStore.h"
 
+#include "data/SharedTable.h"
 #include "data/TableFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <numeric>
+
+namespace {
+// Stands in the view for the row being inserted, which lives outside the shared rows.
+constexpr quint32 kPendingRow = quint32(-2);
+} // namespace
 
 TableStore::TableStore(QObject *parent)
     : QObject(parent)
@@ -19,12 +24,16 @@ TableStore::TableStore(const FieldList &fields, QObject *parent)
     setFields(fields);
 }
 
-TableStore::~TableStore() = default;
+TableStore::~TableStore()
+{
+    // Unwritten rows stay with the table for the stores still open on it.
+    detach();
+}
 
 void TableStore::setFields(const FieldList &fields)
 {
     Q_ASSERT(!isOpen());
-    m_cols.reset(fields);
+    m_fields = fields;
     m_adoptsLayout = fields.isEmpty();
     // An index or filter naming fields of an earlier layout is taken up again at open.
 }
@@ -36,11 +45,22 @@ int TableStore::fieldIndex(QStringView name) const
 
 void TableStore::setFileName(const QString &fileName)
 {
-    if (fileName != m_fileName) {
-        m_fileName = fileName;
-        m_knownWriteId = 0;
-        m_fileProtected = false;
-    }
+    if (fileName == m_fileName)
+        return;
+    m_fileName = fileName;
+    // A table this store holds alone goes with it to the new file, and replaces what is there.
+    if (m_table && m_table->m_stores.size() == 1)
+        m_table->moveTo(m_shared ? fileName : QString(), fileName);
+}
+
+bool TableStore::hasUnwrittenChanges() const
+{
+    return m_table && m_table->m_changed;
+}
+
+bool TableStore::isFileProtected() const
+{
+    return m_table && m_table->m_fileProtected;
 }
 
 bool TableStore::fail(ErrorKind kind, const QString &message)
@@ -78,38 +98,77 @@ void TableStore::setCurrent(int row, CurrentNotice notice)
 // Leaving a row posts what was typed into it, as the user would expect of a grid.
 bool TableStore::ensureBrowse()
 {
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         return post();
     return true;
 }
 
-void TableStore::resetRows(const FieldList &fields)
+void TableStore::startPending()
 {
-    m_cols.reset(fields);
-    m_dirtyRows.clear();
-    m_deletedKeys.clear();
-    m_deletedCount = 0;
-    m_nextKey = 1;
-    m_nextId = 1;
-    m_order.clear();
-    m_view.clear();
-    m_editBackup.clear();
-    m_termMasks.clear();
+    m_pending.reset(m_fields);
+    m_pending.appendRow(0);
 }
 
-void TableStore::startEmpty()
+void TableStore::attach(std::shared_ptr<SharedTable> table)
 {
-    resetRows(fields());
+    m_table = std::move(table);
+    m_rows = &m_table->m_cols;
+    m_table->m_stores.push_back(this);
+    if (m_adoptsLayout)
+        m_fields = cols().fields();
+    showRows();
+}
+
+void TableStore::detach()
+{
+    if (!m_table)
+        return;
+    auto &stores = m_table->m_stores;
+    stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
+    m_table.reset();
+    m_rows = nullptr;
+    m_orderStale = true;
+}
+
+// Shows the table's rows through this store's index and filter, which stay with the store
+// across close and open.
+void TableStore::showRows()
+{
+    m_pending.reset({});
+    m_termMasks.clear();
     setState(State::Browse);
-    // Filter and index texts stay with the store across close and open.
-    setIndexFieldNames(m_indexText);
-    if (!setFilter(m_filterText)) {
-        m_filter.reset();
-        m_filterText.clear();
+    if (!setIndexFieldNames(m_indexText)) {
+        m_indexText.clear();
+        m_indexFields.clear();
+        rebuildOrder();
     }
-    m_current = -1;
-    setCurrent(0);
-    emit reset();
+    if (!setFilter(m_filterText)) {
+        m_filterText.clear();
+        m_filter.reset();
+        rebuildView(quint32(-1));
+    }
+}
+
+bool TableStore::tableFailure(const TableFile::Result &result)
+{
+    switch (result.error) {
+    case TableFile::Error::None:
+        return true;
+    case TableFile::Error::NotATableFile:
+        return fail(ErrorKind::NotATableFile, result.message);
+    case TableFile::Error::Damaged:
+        return fail(ErrorKind::Damaged, result.message);
+    case TableFile::Error::OtherLayout:
+        return fail(ErrorKind::OtherLayout, result.message);
+    case TableFile::Error::Replaced:
+        return fail(ErrorKind::Replaced,
+                    result.message + QLatin1Char(' ')
+                            + tr("The table shows the file's rows again; changes made here since the "
+                                 "last save were not written."));
+    case TableFile::Error::Io:
+        break;
+    }
+    return fail(ErrorKind::Io, result.message);
 }
 
 bool TableStore::createDataSet()
@@ -119,10 +178,20 @@ bool TableStore::createDataSet()
         close();
     if (fields().isEmpty())
         return fail(ErrorKind::State, tr("The table has no fields."));
-    m_knownWriteId = 0;
-    m_fileProtected = false;
-    startEmpty();
-    m_changed = false;
+    if (m_shared && !m_fileName.isEmpty()) {
+        // Stores already open on the file hold its rows, written or not.
+        if (std::shared_ptr<SharedTable> table = SharedTable::find(m_fileName)) {
+            if (table->m_cols.fields() == m_fields) {
+                attach(std::move(table));
+                return true;
+            }
+        }
+    }
+    std::shared_ptr<SharedTable> table = m_shared && !m_fileName.isEmpty()
+                                                 ? SharedTable::acquire(m_fileName, m_fields)
+                                                 : SharedTable::makePrivate(m_fileName, m_fields);
+    table->startEmpty(m_fields, true);
+    attach(std::move(table));
     return true;
 }
 
@@ -131,24 +200,36 @@ bool TableStore::open()
     clearError();
     if (isOpen())
         return true;
-    m_fileProtected = false;
-    m_changed = false;
-    if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName)) {
-        if (m_adoptsLayout)
+    const bool exists = !m_fileName.isEmpty() && QFileInfo::exists(m_fileName);
+    std::shared_ptr<SharedTable> table;
+    if (m_shared && !m_fileName.isEmpty()) {
+        table = SharedTable::find(m_fileName);
+        if (table && !m_adoptsLayout && table->m_cols.fields() != m_fields) {
+            // Another layout on the same file: this store cannot share it, and must not write it.
+            table = SharedTable::makePrivate(m_fileName, m_fields);
+            TableFile::Result refused;
+            refused.error = TableFile::Error::OtherLayout;
+            refused.message = tr("%1: the file holds a table of another layout.").arg(m_fileName);
+            table->protect(refused, m_fields);
+        }
+    }
+    if (!table) {
+        if (!exists && m_adoptsLayout)
             return fail(ErrorKind::Io, tr("%1 does not exist.").arg(m_fileName));
-        m_knownWriteId = 0;
-        startEmpty();
-        return true;
+        table = m_shared && !m_fileName.isEmpty() ? SharedTable::acquire(m_fileName, m_fields)
+                                                  : SharedTable::makePrivate(m_fileName, m_fields);
+        if (!exists) {
+            table->startEmpty(m_fields, false);
+        } else {
+            const TableFile::Result result = table->load(m_fileName, m_adoptsLayout ? nullptr : &m_fields);
+            // Carry on empty in memory, but never let a write replace what could not be read.
+            if (!result)
+                table->protect(result, m_fields);
+        }
     }
-    if (!readFile(m_fileName, !m_adoptsLayout)) {
-        // Carry on empty in memory, but never let a write replace what could not be read.
-        const QString error = m_error;
-        const ErrorKind kind = m_errorKind;
-        m_fileProtected = true;
-        startEmpty();
-        m_changed = false;
-        return fail(kind, error);
-    }
+    attach(std::move(table));
+    if (m_table->m_fileProtected)
+        return tableFailure(m_table->m_loadFailure);
     return true;
 }
 
@@ -159,12 +240,16 @@ bool TableStore::close()
     // A row still being edited or inserted was never posted: closing drops it, as a cancel does.
     cancel();
     bool ok = true;
-    if (!m_fileName.isEmpty() && !m_fileProtected && (m_changed || !QFileInfo::exists(m_fileName)))
+    const SharedTable &t = *m_table;
+    if (!t.path().isEmpty() && !t.m_fileProtected && (t.m_changed || !QFileInfo::exists(t.path())))
         ok = write();
-    resetRows(fields());
+    detach();
+    m_order.clear();
+    m_view.clear();
+    m_termMasks.clear();
+    m_pending.reset({});
     m_current = -1;
     m_eof = m_bof = true;
-    m_changed = false;
     setState(State::Inactive);
     emit reset();
     return ok;
@@ -177,9 +262,7 @@ int TableStore::recordCount() const
 
 QVariant TableStore::value(int field) const
 {
-    if (m_current < 0 || field < 0 || field >= fieldCount())
-        return {};
-    return m_cols.value(m_view[m_current], field);
+    return valueAt(m_current, field);
 }
 
 QVariant TableStore::value(const QString &field) const
@@ -191,7 +274,9 @@ QVariant TableStore::valueAt(int row, int field) const
 {
     if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= fieldCount())
         return {};
-    return m_cols.value(m_view[row], field);
+    if (m_view[row] == kPendingRow || (row == m_current && m_state == State::Edit))
+        return m_pending.value(0, field);
+    return cols().value(m_view[row], field);
 }
 
 bool TableStore::setValue(const QString &field, const QVariant &value)
@@ -204,14 +289,14 @@ bool TableStore::setValue(const QString &field, const QVariant &value)
 
 bool TableStore::setValue(int field, const QVariant &value)
 {
-    if (m_state != State::Edit && m_state != State::Insert)
+    if (!isEditing())
         return fail(ErrorKind::State, tr("The table is not being edited."));
     if (field < 0 || field >= fieldCount())
         return fail(ErrorKind::Value, tr("There is no field %1.").arg(field));
     const FieldDef &def = fields().at(field);
     if (def.type == FieldType::AutoInc)
         return fail(ErrorKind::Value, tr("%1 is set by the table and cannot be changed.").arg(def.name));
-    if (!m_cols.setValue(m_view[m_current], field, value)) {
+    if (!m_pending.setValue(0, field, value)) {
         return fail(ErrorKind::Value,
                     tr("\"%1\" is not a valid value for %2.").arg(value.toString(), def.name));
     }
@@ -226,13 +311,12 @@ bool TableStore::append()
         return fail(ErrorKind::State, tr("The table is not open."));
     if (!ensureBrowse())
         return false;
-    const quint32 row = m_cols.appendRow(m_nextKey++);
-    const int idField = fields().isEmpty() || fields().first().type != FieldType::AutoInc ? -1 : 0;
-    if (idField == 0)
-        m_cols.setInteger(row, 0, m_nextId++);
-    m_view.push_back(row);
-    emit rowsInserted(int(m_view.size()) - 1, int(m_view.size()) - 1);
+    startPending();
+    if (!fields().isEmpty() && fields().first().type == FieldType::AutoInc)
+        m_pending.setInteger(0, 0, m_table->m_nextId++);
+    m_view.push_back(kPendingRow);
     setState(State::Insert);
+    emit rowsInserted(int(m_view.size()) - 1, int(m_view.size()) - 1);
     setCurrent(int(m_view.size()) - 1);
     if (m_onNewRecord)
         m_onNewRecord(*this);
@@ -242,47 +326,38 @@ bool TableStore::append()
 bool TableStore::edit()
 {
     clearError();
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         return true;
     if (!isOpen())
         return fail(ErrorKind::State, tr("The table is not open."));
     if (m_current < 0)
         return fail(ErrorKind::State, tr("There is no record to edit."));
-    const quint32 row = m_view[m_current];
-    m_editBackup.resize(fieldCount());
-    for (int f = 0; f < fieldCount(); ++f)
-        m_editBackup[f] = m_cols.value(row, f);
+    startPending();
+    m_pending.copyRow(0, cols(), m_view[m_current]);
     setState(State::Edit);
     return true;
 }
 
 bool TableStore::post()
 {
-    if (m_state != State::Edit && m_state != State::Insert)
+    if (!isEditing())
         return true;
     clearError();
     if (m_beforePost)
         m_beforePost(*this);
-    if (m_state != State::Edit && m_state != State::Insert)
+    if (!isEditing())
         return true; // the hook cancelled
     const bool inserting = m_state == State::Insert;
     const int oldPos = m_current;
-    const quint32 row = m_view[oldPos];
-
-    if (!(m_cols.flags(row) & Columns::Dirty)) {
-        m_cols.setFlags(row, m_cols.flags(row) | Columns::Dirty);
-        m_dirtyRows.push_back(row);
-    }
-    m_changed = true;
-    m_editBackup.clear();
+    SharedTable &t = *m_table;
+    const quint32 row = inserting ? t.m_cols.appendRow(t.m_nextKey++) : m_view[oldPos];
+    t.m_cols.copyRow(row, m_pending, 0);
+    t.markDirty(row);
 
     m_view.erase(m_view.begin() + oldPos);
-    if (inserting)
-        insertIntoOrder(row);
-    else {
+    if (!inserting)
         removeFromOrder(row);
-        insertIntoOrder(row);
-    }
+    insertIntoOrder(row);
     prepareFilterMasks(); // the row may have brought texts the filter has not seen
     const int newPos = passesFilter(row) ? viewPosition(row) : -1;
     setState(State::Browse);
@@ -297,6 +372,10 @@ bool TableStore::post()
         }
     }
     setCurrent(newPos >= 0 ? newPos : oldPos, CurrentNotice::Always);
+    // The table may have been closed by a slot above.
+    if (m_table)
+        m_table->forEachOther(this,
+                              [row, inserting](TableStore &s) { s.rowPostedElsewhere(row, inserting); });
     if (m_afterPost)
         m_afterPost(*this);
     return true;
@@ -305,36 +384,15 @@ bool TableStore::post()
 void TableStore::cancel()
 {
     if (m_state == State::Edit) {
-        const quint32 row = m_view[m_current];
-        for (int f = 0; f < fieldCount(); ++f) {
-            if (fields().at(f).type == FieldType::AutoInc)
-                m_cols.setInteger(row, f, m_editBackup[f].toLongLong());
-            else
-                m_cols.setValue(row, f, m_editBackup[f]);
-        }
-        m_editBackup.clear();
         setState(State::Browse);
         emit rowChanged(m_current);
     } else if (m_state == State::Insert) {
-        // The inserted row is always the last one made and the last one shown.
         const int pos = int(m_view.size()) - 1;
         m_view.pop_back();
-        m_cols.popRow();
-        --m_nextKey;
         setState(State::Browse);
         emit rowsRemoved(pos, pos);
         setCurrent(pos, CurrentNotice::Always);
     }
-}
-
-void TableStore::markRemoved(quint32 row)
-{
-    const quint8 flags = m_cols.flags(row);
-    if (flags & Columns::Persisted)
-        m_deletedKeys.push_back(m_cols.key(row));
-    m_cols.setFlags(row, (flags | Columns::Deleted) & ~Columns::Dirty);
-    ++m_deletedCount;
-    m_changed = true;
 }
 
 bool TableStore::remove()
@@ -350,31 +408,36 @@ bool TableStore::remove()
         return fail(ErrorKind::State, tr("There is no record to delete."));
     const int pos = m_current;
     const quint32 row = m_view[pos];
-    markRemoved(row);
+    m_table->markRemoved(row);
     removeFromOrder(row);
     m_view.erase(m_view.begin() + pos);
     emit rowsRemoved(pos, pos);
     setCurrent(pos, CurrentNotice::Always);
+    if (m_table)
+        m_table->forEachOther(this, [row](TableStore &s) { s.rowRemovedElsewhere(row); });
     return true;
 }
 
 bool TableStore::removeShown()
 {
     clearError();
-    if (m_state == State::Edit || m_state == State::Insert)
+    if (isEditing())
         cancel();
     if (m_view.empty())
         return true;
     for (quint32 row : m_view)
-        markRemoved(row);
+        m_table->markRemoved(row);
+    const Columns &rows = cols();
     m_order.erase(std::remove_if(m_order.begin(),
                                  m_order.end(),
-                                 [this](quint32 r) { return m_cols.flags(r) & Columns::Deleted; }),
+                                 [&rows](quint32 r) { return rows.flags(r) & Columns::Deleted; }),
                   m_order.end());
     const int last = int(m_view.size()) - 1;
     m_view.clear();
     emit rowsRemoved(0, last);
     setCurrent(0, CurrentNotice::Always);
+    if (m_table)
+        m_table->forEachOther(this, [](TableStore &s) { s.rowsRemovedElsewhere(); });
     return true;
 }
 
@@ -436,7 +499,7 @@ bool TableStore::locate(const QString &field, const QVariant &value)
     if (!ensureBrowse())
         return false;
     for (int i = 0; i < int(m_view.size()); ++i) {
-        const QVariant v = m_cols.value(m_view[i], f);
+        const QVariant v = cols().value(m_view[i], f);
         if (v.isNull() != value.isNull())
             continue;
         const bool same

@@ -4,11 +4,17 @@
 #include "data/Field.h"
 #include "data/Filter.h"
 
+namespace TableFile {
+struct Result;
+}
+class SharedTable;
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,13 +24,18 @@
 //
 // Rows shown ("the view") are those that pass the filter, ordered by the index fields and then
 // by creation. While a row is being inserted it is shown last until it is posted.
+//
+// Stores open on the same file share one set of rows: each keeps its own cursor, state, filter,
+// order and hooks, a row posted or removed through one is at once in the others' views, and the
+// file is written once. A row being edited or inserted is seen by its own store alone until it
+// is posted. The rows are dropped when the last store on the file closes.
 class TableStore : public QObject
 {
     Q_OBJECT
 
 public:
     enum class State { Inactive, Browse, Edit, Insert };
-    enum class ErrorKind { None, NotATableFile, Damaged, OtherLayout, Io, Filter, Value, State };
+    enum class ErrorKind { None, NotATableFile, Damaged, OtherLayout, Io, Filter, Value, State, Replaced };
     using Hook = std::function<void(TableStore &)>;
 
     explicit TableStore(QObject *parent = nullptr);
@@ -33,11 +44,14 @@ public:
 
     // Definition. A store without fields takes the layout of the file it opens or loads.
     void setFields(const FieldList &fields);
-    const FieldList &fields() const { return m_cols.fields(); }
-    int fieldCount() const { return m_cols.fieldCount(); }
+    const FieldList &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
     int fieldIndex(QStringView name) const;
     QString fileName() const { return m_fileName; }
+    // A table shared with other open stores stays on its file until this store reopens.
     void setFileName(const QString &fileName);
+    // Not shared: the store reads and writes its file on its own, as another program would.
+    void setShared(bool shared) { m_shared = shared; }
 
     // Life cycle. open() reads the file, or starts empty when there is none; a file that cannot
     // be read leaves the store open and empty, with the file protected from being written.
@@ -47,10 +61,12 @@ public:
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
     bool write();
+    // A whole copy into another file; a table open on that file reads it again.
     bool writeTo(const QString &path);
+    // The rows of path replace the table's, for every store on it.
     bool loadFrom(const QString &path);
-    bool hasUnwrittenChanges() const { return m_changed; }
-    bool isFileProtected() const { return m_fileProtected; }
+    bool hasUnwrittenChanges() const;
+    bool isFileProtected() const;
 
     // Rows.
     bool append();
@@ -107,17 +123,23 @@ Q_SIGNALS:
     void stateChanged(TableStore::State state);
 
 private:
+    friend class SharedTable;
+
     bool fail(ErrorKind kind, const QString &message);
     void clearError();
     void setState(State state);
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // The row under the cursor may change even when its position does not (a post, a remove).
     enum class CurrentNotice { WhenMoved, Always };
     void setCurrent(int row, CurrentNotice notice = CurrentNotice::WhenMoved);
     bool ensureBrowse();
-    void startEmpty();
-    void resetRows(const FieldList &fields);
-    bool readFile(const QString &path, bool keepLayout);
-    void adoptRows(Columns &&rows);
+    Columns &cols() { return *m_rows; }
+    const Columns &cols() const { return *m_rows; }
+    void startPending();
+    void attach(std::shared_ptr<SharedTable> table);
+    void detach();
+    void showRows();
+    bool tableFailure(const TableFile::Result &result);
 
     bool lessInIndex(quint32 a, quint32 b) const;
     bool passesFilter(quint32 row) const;
@@ -125,31 +147,33 @@ private:
     void rebuildOrder();
     void rebuildView(quint32 keepRow);
     int viewPosition(quint32 row) const;
-    int insertIntoView(quint32 row);
+    int findInView(quint32 row) const;
     void insertIntoOrder(quint32 row);
     void removeFromOrder(quint32 row);
-    void markRemoved(quint32 row);
-    void compactIfWorthIt();
 
-    Columns m_cols;
+    // What other stores on the same table did, brought into this store's view.
+    void rowPostedElsewhere(quint32 row, bool inserted);
+    void rowRemovedElsewhere(quint32 row);
+    void rowsRemovedElsewhere();
+    void tableReloaded();
+    void remapRows(const std::vector<quint32> &map);
+    void followCurrent(quint32 currentRow, int fallback);
+
+    std::shared_ptr<SharedTable> m_table; // while open
+    Columns *m_rows = nullptr;            // the table's rows, while open
+    FieldList m_fields;
     QString m_fileName;
+    bool m_shared = true;
     State m_state = State::Inactive;
-    bool m_changed = false;
-    bool m_fileProtected = false;
     bool m_adoptsLayout = false; // made without fields: takes the layout of each file it reads
-    quint64 m_knownWriteId = 0;  // write id of the file as this store last read or wrote it
-    quint32 m_nextKey = 1;
-    qint64 m_nextId = 1;
-    quint32 m_deletedCount = 0;
-    std::vector<quint32> m_dirtyRows;
-    std::vector<quint32> m_deletedKeys;
+    Columns m_pending;           // the row being edited or inserted, seen by no other store
 
     std::vector<quint32> m_order; // every live row, in index order
-    std::vector<quint32> m_view;  // the rows shown
+    bool m_orderStale = true;     // the rows changed wholesale since m_order was made
+    std::vector<quint32> m_view;  // the rows shown; a row being inserted is last
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
-    std::vector<QVariant> m_editBackup;
 
     QString m_filterText;
     std::optional<Filter> m_filter;

@@ -1,4 +1,5 @@
 // The rows shown by a table store: index order and filter.
+#include "data/SharedTable.h"
 #include "data/TableStore.h"
 
 #include <QCoreApplication>
@@ -40,12 +41,15 @@ qint64 integerLiteral(const FilterTerm &term, FieldType type)
         return term.literal.toLongLong();
     }
 }
+// Stands in the view for the row being inserted, which lives outside the shared rows.
+constexpr quint32 kPendingRow = quint32(-2);
+constexpr quint32 kNoRow = quint32(-1);
 } // namespace
 
 bool TableStore::lessInIndex(quint32 a, quint32 b) const
 {
     for (int f : m_indexFields) {
-        const int c = m_cols.compare(a, b, f);
+        const int c = cols().compare(a, b, f);
         if (c != 0)
             return c < 0;
     }
@@ -65,7 +69,7 @@ void TableStore::prepareFilterMasks() const
             std::vector<char> &mask = m_termMasks[t++];
             if (fields().at(term.field).type != FieldType::Text)
                 continue;
-            const TextPool &pool = m_cols.pool(term.field);
+            const TextPool &pool = cols().pool(term.field);
             for (quint32 i = quint32(mask.size()); i < pool.size(); ++i)
                 mask.push_back(termMatches(term, pool.at(i), FieldType::Text, m_filterCase));
         }
@@ -83,17 +87,17 @@ bool TableStore::passesFilter(quint32 row) const
             const size_t maskIndex = t++;
             if (!all)
                 continue;
-            if (m_cols.isNull(row, term.field)) {
+            if (cols().isNull(row, term.field)) {
                 all = false;
                 continue;
             }
             const FieldType type = fields().at(term.field).type;
             if (type == FieldType::Text)
-                all = m_termMasks[maskIndex][m_cols.textIndex(row, term.field)];
+                all = m_termMasks[maskIndex][cols().textIndex(row, term.field)];
             else if (type == FieldType::Number)
-                all = compareOp(m_cols.number(row, term.field), term.literal.toDouble(), term.op);
+                all = compareOp(cols().number(row, term.field), term.literal.toDouble(), term.op);
             else
-                all = compareOp(m_cols.integer(row, term.field), integerLiteral(term, type), term.op);
+                all = compareOp(cols().integer(row, term.field), integerLiteral(term, type), term.op);
         }
         if (all)
             return true;
@@ -104,13 +108,20 @@ bool TableStore::passesFilter(quint32 row) const
 void TableStore::rebuildOrder()
 {
     m_order.clear();
-    m_order.reserve(m_cols.rowCount());
-    for (quint32 r = 0; r < m_cols.rowCount(); ++r) {
-        if (!(m_cols.flags(r) & Columns::Deleted))
+    m_orderStale = false;
+    // Another store on the table in the same order has done the sorting already.
+    for (const TableStore *s : m_table->m_stores) {
+        if (s != this && !s->m_orderStale && s->m_indexFields == m_indexFields) {
+            m_order = s->m_order;
+            return;
+        }
+    }
+    const Columns &rows = cols();
+    m_order.reserve(rows.rowCount());
+    for (quint32 r = 0; r < rows.rowCount(); ++r) {
+        if (!(rows.flags(r) & Columns::Deleted))
             m_order.push_back(r);
     }
-    if (m_state == State::Insert && !m_view.empty())
-        m_order.erase(std::remove(m_order.begin(), m_order.end(), m_view.back()), m_order.end());
     if (m_indexFields.empty())
         return;
     // Stable passes from the last index field to the first; rows start in creation order, which is
@@ -120,13 +131,13 @@ void TableStore::rebuildOrder()
         const int f = *it;
         if (fields().at(f).type != FieldType::Text) {
             std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
-                return m_cols.compare(a, b, f) < 0;
+                return cols().compare(a, b, f) < 0;
             });
             continue;
         }
-        const std::vector<quint32> &rank = m_cols.pool(f).ranks();
+        const std::vector<quint32> &rank = cols().pool(f).ranks();
         const auto bucket = [&](quint32 r) {
-            return m_cols.isNull(r, f) ? 0u : rank[m_cols.textIndex(r, f)] + 1; // nulls first
+            return cols().isNull(r, f) ? 0u : rank[cols().textIndex(r, f)] + 1; // nulls first
         };
         std::vector<quint32> start(rank.size() + 2, 0);
         for (quint32 r : m_order)
@@ -141,8 +152,7 @@ void TableStore::rebuildOrder()
 
 void TableStore::rebuildView(quint32 keepRow)
 {
-    const bool inserting = m_state == State::Insert && !m_view.empty();
-    const quint32 pending = inserting ? m_view.back() : 0;
+    const bool inserting = !m_view.empty() && m_view.back() == kPendingRow;
     m_view.clear();
     const bool everyRow = !m_filtered || !m_filter || m_filter->isEmpty();
     if (everyRow) {
@@ -155,7 +165,7 @@ void TableStore::rebuildView(quint32 keepRow)
         }
     }
     if (inserting)
-        m_view.push_back(pending);
+        m_view.push_back(kPendingRow);
     int pos = 0;
     if (keepRow != quint32(-1)) {
         const auto it = std::find(m_view.begin(), m_view.end(), keepRow);
@@ -168,9 +178,16 @@ void TableStore::rebuildView(quint32 keepRow)
 
 int TableStore::viewPosition(quint32 row) const
 {
+    const auto end = !m_view.empty() && m_view.back() == kPendingRow ? m_view.end() - 1 : m_view.end();
     const auto it = std::lower_bound(
-            m_view.begin(), m_view.end(), row, [this](quint32 a, quint32 b) { return lessInIndex(a, b); });
+            m_view.begin(), end, row, [this](quint32 a, quint32 b) { return lessInIndex(a, b); });
     return int(it - m_view.begin());
+}
+
+int TableStore::findInView(quint32 row) const
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), row);
+    return it == m_view.end() ? -1 : int(it - m_view.begin());
 }
 
 void TableStore::insertIntoOrder(quint32 row)
@@ -250,14 +267,121 @@ bool TableStore::setIndexFieldNames(const QString &names)
     return true;
 }
 
-void TableStore::compactIfWorthIt()
+// Keeps the cursor on the row it stood on, or near fallback when that row left the view.
+void TableStore::followCurrent(quint32 currentRow, int fallback)
 {
-    if (m_deletedCount < 1024 || m_deletedCount < m_cols.rowCount() / 8 || m_state != State::Browse)
+    const bool wasEmpty = m_current < 0;
+    const int pos = currentRow == kNoRow ? -1 : findInView(currentRow);
+    if (pos >= 0 && !wasEmpty) {
+        if (pos != m_current) {
+            m_current = pos;
+            emit currentChanged(pos);
+        }
         return;
-    const std::vector<quint32> map = m_cols.compact();
-    m_deletedCount = 0;
+    }
+    const bool eof = m_eof;
+    const bool bof = m_bof;
+    setCurrent(wasEmpty ? 0 : fallback, CurrentNotice::Always);
+    // A walk that had reached an end stays there.
+    if (!wasEmpty && !m_view.empty()) {
+        m_eof = eof;
+        m_bof = bof;
+    }
+}
+
+void TableStore::rowPostedElsewhere(quint32 row, bool inserted)
+{
+    const quint32 currentRow = m_current >= 0 ? m_view[m_current] : kNoRow;
+    int oldPos = -1;
+    if (!inserted) {
+        if (m_state == State::Edit && currentRow == row) {
+            // Both stores edit the row: the one that posts last wins, as with any two editors.
+        }
+        oldPos = findInView(row);
+        removeFromOrder(row);
+    }
+    insertIntoOrder(row);
+    prepareFilterMasks();
+    if (oldPos >= 0) {
+        m_view.erase(m_view.begin() + oldPos);
+        const int newPos = passesFilter(row) ? viewPosition(row) : -1;
+        if (newPos == oldPos) {
+            m_view.insert(m_view.begin() + newPos, row);
+            emit rowChanged(newPos);
+            return;
+        }
+        emit rowsRemoved(oldPos, oldPos);
+        if (newPos >= 0) {
+            m_view.insert(m_view.begin() + newPos, row);
+            emit rowsInserted(newPos, newPos);
+        }
+        followCurrent(currentRow, oldPos);
+        return;
+    }
+    if (!passesFilter(row))
+        return;
+    const int newPos = viewPosition(row);
+    m_view.insert(m_view.begin() + newPos, row);
+    emit rowsInserted(newPos, newPos);
+    followCurrent(currentRow, m_current);
+}
+
+void TableStore::rowRemovedElsewhere(quint32 row)
+{
+    const quint32 currentRow = m_current >= 0 ? m_view[m_current] : kNoRow;
+    if (m_state == State::Edit && currentRow == row)
+        cancel(); // the row is gone
+    removeFromOrder(row);
+    const int pos = findInView(row);
+    if (pos < 0)
+        return;
+    m_view.erase(m_view.begin() + pos);
+    emit rowsRemoved(pos, pos);
+    followCurrent(currentRow == row ? kNoRow : currentRow, pos);
+}
+
+void TableStore::rowsRemovedElsewhere()
+{
+    const Columns &rows = cols();
+    const auto gone = [&rows](quint32 r) {
+        return r != kPendingRow && (rows.flags(r) & Columns::Deleted);
+    };
+    const quint32 currentRow = m_current >= 0 ? m_view[m_current] : kNoRow;
+    if (m_state == State::Edit && gone(currentRow))
+        cancel();
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), gone), m_order.end());
+    const size_t before = m_view.size();
+    m_view.erase(std::remove_if(m_view.begin(), m_view.end(), gone), m_view.end());
+    if (m_view.size() == before)
+        return;
+    const int fallback = m_current;
+    m_current = -1;
+    emit reset();
+    followCurrent(currentRow != kNoRow && !gone(currentRow) ? currentRow : kNoRow, fallback);
+    if (m_current >= 0 && m_view[m_current] != currentRow)
+        emit currentChanged(m_current);
+}
+
+void TableStore::tableReloaded()
+{
+    // The rows are others now: nothing being edited here refers to them any more.
+    if (m_state == State::Insert)
+        m_view.pop_back();
+    if (isEditing())
+        setState(State::Browse);
+    if (m_adoptsLayout)
+        m_fields = cols().fields();
+    m_termMasks.clear();
+    rebuildOrder();
+    rebuildView(kNoRow);
+}
+
+void TableStore::remapRows(const std::vector<quint32> &map)
+{
     for (quint32 &r : m_order)
         r = map[r];
-    for (quint32 &r : m_view)
-        r = map[r];
+    for (quint32 &r : m_view) {
+        if (r != kPendingRow)
+            r = map[r];
+    }
 }

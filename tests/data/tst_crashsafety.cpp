@@ -74,13 +74,11 @@ int runWriter(const QString &path)
     std::fflush(stdout);
     for (int k = store.value(QStringLiteral("Step")).toInt() + 1;; ++k) {
         if (k % 5 == 0) {
-            // Another store writes the file, so this one's next write replaces the table whole.
-            TableStore other(fields());
-            other.setFileName(path);
-            if (!other.open() || !findMarker(other) || !other.edit()
-                || !other.setValue(QStringLiteral("Name"), QStringLiteral("marker")) || !other.post()
-                || !other.write())
+            // Rows taken from another file, so the next write replaces the table whole.
+            const QString copy = path + QStringLiteral(".copy");
+            if (!store.writeTo(copy) || !store.loadFrom(copy))
                 return 4;
+            store.setIndexFieldNames(QStringLiteral("ID"));
         }
         if (k % 11 == 0) {
             // A copy renamed into place, as a restore does.

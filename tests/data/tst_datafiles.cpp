@@ -15,7 +15,7 @@ class TestDataFiles : public QObject
 private slots:
     void pathsFollowTheCurrentDirectory();
     void summaryIsWrittenAtOnceOthersAtFirstWrite();
-    void rowsReachAnotherStoreOnlyAfterReopen();
+    void bothSummaryViewsShareTheirRows();
     void optionsOfAnEarlierLayoutAreDropped();
     void optionsRowIsLoadedAndEdited();
     void damagedAccountsFileIsKept();
@@ -57,7 +57,7 @@ void TestDataFiles::summaryIsWrittenAtOnceOthersAtFirstWrite()
     QVERIFY(QFile::exists(purchasesPath));
 }
 
-void TestDataFiles::rowsReachAnotherStoreOnlyAfterReopen()
+void TestDataFiles::bothSummaryViewsShareTheirRows()
 {
     ScopedWorkDir dir;
     const DataPaths paths = dataPathsForCurrentDir();
@@ -68,12 +68,13 @@ void TestDataFiles::rowsReachAnotherStoreOnlyAfterReopen()
     QVERIFY(secondView.append());
     QVERIFY(secondView.setValue(QStringLiteral("AccountNo"), QStringLiteral("A-1")));
     QVERIFY(secondView.post());
-    QVERIFY(secondView.write());
-    QCOMPARE(summary.recordCount(), 0);
-    summary.close();
-    QVERIFY(OpenDataFile(paths, summary, secondView));
     QCOMPARE(summary.recordCount(), 1);
     QCOMPARE(summary.value(QStringLiteral("AccountNo")).toString(), QStringLiteral("A-1"));
+    // Closing one view writes the row; the other, closed later, has nothing old to write over it.
+    QVERIFY(summary.close());
+    QVERIFY(secondView.close());
+    QVERIFY(OpenDataFile(paths, summary, secondView));
+    QCOMPARE(summary.recordCount(), 1);
 }
 
 void TestDataFiles::optionsOfAnEarlierLayoutAreDropped()

@@ -1,4 +1,4 @@
-// Table stores and their files: values back exactly, last write wins, unreadable files untouched.
+// Table stores and their files: values back exactly, replaced and unreadable files untouched.
 #include "data/TableStore.h"
 #include "support/ScopedWorkDir.h"
 
@@ -73,7 +73,8 @@ private slots:
     void valuesComeBackExactly_data();
     void valuesComeBackExactly();
     void closeWritesOnlyWhenNeeded();
-    void lastWriterWins();
+    void replacedFileIsNeverWrittenOver_data();
+    void replacedFileIsNeverWrittenOver();
     void incrementalWritesKeepDeletesAndEdits();
     void unreadableFilesAreLeftAlone_data();
     void unreadableFilesAreLeftAlone();
@@ -174,42 +175,51 @@ void TestTableFile::closeWritesOnlyWhenNeeded()
     QCOMPARE(names(store), QStringList{"b"});
 }
 
-void TestTableFile::lastWriterWins()
+void TestTableFile::replacedFileIsNeverWrittenOver_data()
 {
+    QTest::addColumn<bool>("byAnotherProgram");
+    QTest::newRow("another program wrote it") << true;
+    QTest::newRow("a copy was renamed into place") << false;
+}
+
+// A restore, a received transfer or another program replaces the file: rows read before that,
+// and rows posted since, never go over what replaced them.
+void TestTableFile::replacedFileIsNeverWrittenOver()
+{
+    QFETCH(bool, byAnotherProgram);
     ScopedWorkDir dir;
     const QString path = dir.filePath(QStringLiteral("Summary.cds"));
     TableStore first(allTypes());
-    TableStore second(allTypes());
     first.setFileName(path);
-    second.setFileName(path);
     QVERIFY(first.open());
     addNamed(first, QStringLiteral("base"));
     QVERIFY(first.write());
-    QVERIFY(second.open());
+    addNamed(first, QStringLiteral("posted, unwritten"));
 
-    addNamed(second, QStringLiteral("from second"));
-    QVERIFY(second.write());
-    {
-        TableStore third(allTypes());
-        third.setFileName(path);
-        QVERIFY(third.open());
-        QCOMPARE(names(third), QStringList({"base", "from second"}));
+    if (byAnotherProgram) {
+        TableStore other(allTypes());
+        other.setShared(false);
+        other.setFileName(path);
+        QVERIFY(other.open());
+        addNamed(other, QStringLiteral("from elsewhere"));
+        QVERIFY(other.close());
+        QVERIFY(!first.write());
+        QCOMPARE(first.lastErrorKind(), TableStore::ErrorKind::Replaced);
+    } else {
+        TableStore scratch;
+        QVERIFY(scratch.loadFrom(path));
+        addNamed(scratch, QStringLiteral("from elsewhere"));
+        QVERIFY(scratch.writeTo(path));
     }
-    addNamed(first, QStringLiteral("from first"));
-    QVERIFY(first.write()); // the file changed under it: written whole
-    addNamed(first, QStringLiteral("again"));
-    QVERIFY(first.write()); // now only the change
+    QCOMPARE(names(first), QStringList({"base", "from elsewhere"}));
+    QVERIFY(!first.hasUnwrittenChanges());
+    addNamed(first, QStringLiteral("after"));
+    QVERIFY(first.close());
 
     TableStore reader(allTypes());
     reader.setFileName(path);
     QVERIFY(reader.open());
-    QCOMPARE(names(reader), QStringList({"base", "from first", "again"}));
-
-    // A row reaches another store on the file only when that one reopens.
-    QCOMPARE(names(second), QStringList({"base", "from second"}));
-    second.close(); // unchanged since its write: the first store's rows stay
-    QVERIFY(second.open());
-    QCOMPARE(names(second), QStringList({"base", "from first", "again"}));
+    QCOMPARE(names(reader), QStringList({"base", "from elsewhere", "after"}));
 }
 
 void TestTableFile::incrementalWritesKeepDeletesAndEdits()

@@ -513,9 +513,9 @@ void TestPurchases::aveCostButtonOverTheAccount()
     QCOMPARE(holdingField(s, QStringLiteral("T"), "Quantity"), 7.0); // no transactions
     QCOMPARE(holdingField(s, QStringLiteral("T"), "AveCost"), 4.0);
     QCOMPARE(Tillwick1->SKIP_FLG, false);
-    // The batch wrote the file once, through the holdings table, not once per holding.
+    // The batch wrote the file once, not once per holding, and both views share what it wrote.
     QVERIFY(!s->hasUnwrittenChanges());
-    QVERIFY(Tillwick1->ClientDataSet6->hasUnwrittenChanges());
+    QVERIFY(!Tillwick1->ClientDataSet6->hasUnwrittenChanges());
 
     app.restart();
     s = Tillwick1->ClientDataSet1;

@@ -80,6 +80,8 @@ QList<QVariantMap> readTable(const QString &path, const QString &layoutFileName)
 {
     TableStore store(fieldsOfFile(layoutFileName));
     store.setFileName(path);
+    // What is on disk, not what the running program holds in memory.
+    store.setShared(false);
     store.setFiltered(false);
     QList<QVariantMap> rows;
     if (!QFile::exists(path) || !store.open())

@@ -1,0 +1,202 @@
+#include "data/SharedTable.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+QHash<QString, std::weak_ptr<SharedTable>> &registry()
+{
+    static QHash<QString, std::weak_ptr<SharedTable>> tables;
+    return tables;
+}
+} // namespace
+
+QString SharedTable::keyOf(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+std::shared_ptr<SharedTable> SharedTable::find(const QString &path)
+{
+    const auto it = registry().constFind(keyOf(path));
+    return it == registry().cend() ? nullptr : it->lock();
+}
+
+std::shared_ptr<SharedTable> SharedTable::makePrivate(const QString &path, const FieldList &fields)
+{
+    std::shared_ptr<SharedTable> table(new SharedTable);
+    table->m_path = path;
+    table->m_cols.reset(fields);
+    return table;
+}
+
+std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, const FieldList &fields)
+{
+    if (std::shared_ptr<SharedTable> table = find(path))
+        return table;
+    std::shared_ptr<SharedTable> table = makePrivate(path, fields);
+    table->m_key = keyOf(path);
+    registry().insert(table->m_key, table);
+    return table;
+}
+
+SharedTable::~SharedTable()
+{
+    if (m_key.isEmpty())
+        return;
+    const auto it = registry().find(m_key);
+    if (it != registry().end() && it->expired())
+        registry().erase(it);
+}
+
+void SharedTable::moveTo(const QString &key, const QString &path)
+{
+    if (!m_key.isEmpty())
+        registry().remove(m_key);
+    m_key.clear();
+    if (!key.isEmpty() && !find(key)) {
+        m_key = keyOf(key);
+        registry().insert(m_key, weak_from_this());
+    }
+    m_path = path;
+    m_knownWriteId = 0;
+    m_replaceAny = true;
+    m_fileProtected = false;
+    m_loadFailure = {};
+}
+
+void SharedTable::adoptLoaded(Columns &&rows)
+{
+    m_cols = std::move(rows);
+    m_dirtyRows.clear();
+    m_deletedKeys.clear();
+    m_deletedCount = 0;
+    m_nextKey = 1;
+    qint64 maxId = 0;
+    const bool hasId = m_cols.fieldCount() > 0 && m_cols.fields().first().type == FieldType::AutoInc;
+    for (quint32 r = 0; r < m_cols.rowCount(); ++r) {
+        m_nextKey = std::max(m_nextKey, m_cols.key(r) + 1);
+        if (hasId && !m_cols.isNull(r, 0))
+            maxId = std::max(maxId, m_cols.integer(r, 0));
+    }
+    m_nextId = maxId + 1;
+    m_loaded = true;
+}
+
+TableFile::Result SharedTable::load(const QString &path, const FieldList *expected)
+{
+    Columns rows;
+    const TableFile::Result result = TableFile::read(path, expected, rows);
+    if (!result)
+        return result;
+    adoptLoaded(std::move(rows));
+    if (!m_path.isEmpty() && keyOf(path) == keyOf(m_path)) {
+        m_knownWriteId = result.writeId;
+        m_writeWhole = result.renumbered;
+        m_replaceAny = false;
+        m_changed = false;
+        m_fileProtected = false;
+        m_loadFailure = {};
+    } else {
+        m_replaceAny = true; // rows that did not come from the own file
+        m_changed = true;
+    }
+    reloaded();
+    return result;
+}
+
+void SharedTable::startEmpty(const FieldList &fields, bool replaceFile)
+{
+    adoptLoaded(Columns());
+    m_cols.reset(fields);
+    m_knownWriteId = 0;
+    m_writeWhole = false;
+    m_replaceAny = replaceFile;
+    m_changed = false;
+    m_fileProtected = false;
+    m_loadFailure = {};
+    reloaded();
+}
+
+void SharedTable::protect(const TableFile::Result &failure, const FieldList &fields)
+{
+    adoptLoaded(Columns());
+    m_cols.reset(fields);
+    m_changed = false;
+    m_fileProtected = true;
+    m_loadFailure = failure;
+    reloaded();
+}
+
+void SharedTable::markDirty(quint32 row)
+{
+    if (!(m_cols.flags(row) & Columns::Dirty)) {
+        m_cols.setFlags(row, m_cols.flags(row) | Columns::Dirty);
+        m_dirtyRows.push_back(row);
+    }
+    m_changed = true;
+}
+
+void SharedTable::markRemoved(quint32 row)
+{
+    const quint8 flags = m_cols.flags(row);
+    if (flags & Columns::Persisted)
+        m_deletedKeys.push_back(m_cols.key(row));
+    m_cols.setFlags(row, (flags | Columns::Deleted) & ~Columns::Dirty);
+    ++m_deletedCount;
+    m_changed = true;
+}
+
+TableFile::Result SharedTable::write()
+{
+    const TableFile::Result result = TableFile::write(
+            m_path, m_cols, {m_dirtyRows, m_deletedKeys, m_knownWriteId, m_writeWhole, m_replaceAny});
+    if (!result) {
+        if (result.error == TableFile::Error::Replaced) {
+            // The replacing file wins: the table shows what it holds, never writes its old rows over it.
+            const FieldList fields = m_cols.fields();
+            const TableFile::Result reread = load(m_path, &fields);
+            if (!reread)
+                protect(reread, fields);
+        }
+        return result;
+    }
+    if (result.whole) {
+        for (quint32 r = 0; r < m_cols.rowCount(); ++r) {
+            if (!(m_cols.flags(r) & Columns::Deleted))
+                m_cols.setFlags(r, Columns::Persisted);
+        }
+    } else {
+        for (quint32 r : m_dirtyRows)
+            m_cols.setFlags(r, (m_cols.flags(r) & ~Columns::Dirty) | Columns::Persisted);
+    }
+    m_dirtyRows.clear();
+    m_deletedKeys.clear();
+    m_knownWriteId = result.writeId;
+    m_writeWhole = false;
+    m_replaceAny = false;
+    m_changed = false;
+    compactIfWorthIt();
+    return result;
+}
+
+void SharedTable::compactIfWorthIt()
+{
+    if (m_deletedCount < 1024 || m_deletedCount < m_cols.rowCount() / 8)
+        return;
+    const std::vector<quint32> map = m_cols.compact();
+    m_deletedCount = 0;
+    for (TableStore *store : m_stores)
+        store->remapRows(map);
+}
+
+void SharedTable::reloaded()
+{
+    for (TableStore *store : m_stores)
+        store->m_orderStale = true;
+    forEachOther(nullptr, [](TableStore &store) { store.tableReloaded(); });
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/Columns.h"
+#include "data/TableFile.h"
+#include "data/TableStore.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+// The rows of one table file, shared by every store open on that file in this program: each
+// store is a cursor on them, so a change posted through one is at once in every other's view and
+// the file is written once. A store of no file, or one that reads its file on its own, has a
+// table nobody else sees.
+class SharedTable : public std::enable_shared_from_this<SharedTable>
+{
+public:
+    // The table of path that stores already have open, or a new one that later stores will find.
+    static std::shared_ptr<SharedTable> acquire(const QString &path, const FieldList &fields);
+    static std::shared_ptr<SharedTable> makePrivate(const QString &path, const FieldList &fields);
+    // The open table of path, if any store has one.
+    static std::shared_ptr<SharedTable> find(const QString &path);
+    // The form of a path under which its table is known.
+    static QString keyOf(const QString &path);
+
+    ~SharedTable();
+    SharedTable(const SharedTable &) = delete;
+    SharedTable &operator=(const SharedTable &) = delete;
+
+    const QString &path() const { return m_path; }
+    bool isLoaded() const { return m_loaded; }
+    bool isEmptyOfRows() const { return m_cols.rowCount() == 0; }
+
+    // Reads path into the table. Own file: the rows are the file's again and unwritten changes are
+    // dropped. Any other file: its rows replace the table's and count as unwritten.
+    TableFile::Result load(const QString &path, const FieldList *expected);
+    // Starts empty. replaceFile: the next write replaces whatever the file holds.
+    void startEmpty(const FieldList &fields, bool replaceFile);
+    void protect(const TableFile::Result &failure, const FieldList &fields);
+    TableFile::Result write();
+    // The table becomes the one of path, registered under key unless that is empty or taken;
+    // its next write replaces whatever the file holds.
+    void moveTo(const QString &key, const QString &path);
+
+    Columns m_cols;
+    bool m_changed = false;
+    bool m_fileProtected = false;
+    TableFile::Result m_loadFailure;
+    quint32 m_nextKey = 1;
+    qint64 m_nextId = 1;
+    quint32 m_deletedCount = 0;
+    std::vector<quint32> m_dirtyRows;
+    std::vector<quint32> m_deletedKeys;
+    std::vector<TableStore *> m_stores; // the open stores on it, in the order they opened
+
+    void markDirty(quint32 row);
+    void markRemoved(quint32 row);
+    // The stores other than except, still open on this table when their turn comes.
+    template<typename F>
+    void forEachOther(const TableStore *except, F &&f);
+
+private:
+    SharedTable() = default;
+    void adoptLoaded(Columns &&rows);
+    void reloaded();
+    void compactIfWorthIt();
+
+    QString m_path;
+    QString m_key; // in the registry under it; empty for a private table
+    bool m_loaded = false;
+    quint64 m_knownWriteId = 0;
+    bool m_writeWhole = false; // the file's row ids could not be kept
+    bool m_replaceAny = false; // the rows did not come from the file
+};
+
+template<typename F>
+void SharedTable::forEachOther(const TableStore *except, F &&f)
+{
+    // A store's notifications may open or close stores on this table.
+    const std::vector<TableStore *> stores = m_stores;
+    for (TableStore *s : stores) {
+        if (s != except && std::find(m_stores.begin(), m_stores.end(), s) != m_stores.end())
+            f(*s);
+    }
+}
