@@ -179,7 +179,7 @@ bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
                                  TableStore &mine,
                                  bool (TMergeAcc1::*openMine)())
 {
-    // The main window's store writes what it holds before this window opens the same file.
+    // Closing writes what the main window holds; it opens again on the source account alone.
     mainStore.close();
     mainStore.setIndexFieldNames(QStringLiteral("AccountNo"));
     mainStore.setFilter(accountFilter(from));
@@ -203,15 +203,11 @@ bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
     // comes before the summary stores are brought together.
     if (w->ClientDataSet2->state() == TableStore::State::Edit)
         w->ClientDataSet2->post();
-    // Both summary stores start from the same file, so no holding edit is lost when the view
-    // writes the copies: the view first, then the holdings table over it, then the view reads it.
-    view.write();
+    // Nothing is copied into a file that cannot be written.
     if (!holdings.write()) {
         MessageBox::warning(this, tr("Merge Accounts"), holdings.lastError());
         return false;
     }
-    view.close();
-    w->OpenDataFile();
 
     holdings.setFilter(accountFilter(from));
     if (holdings.recordCount() == 0)

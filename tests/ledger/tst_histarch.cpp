@@ -7,6 +7,7 @@
 #include "ledger/HistArch.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
+#include "support/WindowDriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -68,6 +69,7 @@ private slots:
     void queryLinesJoin();
     void everyShowingStartsAFreshQuery();
     void deletingForGood();
+    void historyArchivedWhileTheWindowIsOpen();
 };
 
 void TestHistArch::emptyArchive()
@@ -166,6 +168,33 @@ void TestHistArch::deletingForGood()
     QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
     QCOMPARE(HistArch1->Edit1->text(), QStringLiteral("B2"));
     QCOMPARE(HistArch1->StringGrid1->model()->rowCount(), 1);
+}
+
+// The window's store and the main window's share the archive: neither writes over the other.
+void TestHistArch::historyArchivedWhileTheWindowIsOpen()
+{
+    AppSession app;
+    seedAndStart(app,
+                 {{accountRecord(QStringLiteral("A1"), QStringLiteral("Bank"), QStringLiteral("A"))},
+                  {holdingRecord(QStringLiteral("A1"), QStringLiteral("IBM"), 3, 150, 100)},
+                  {},
+                  {historyRecord(QStringLiteral("A1"), QStringLiteral("IBM"), 3, 140),
+                   historyRecord(QStringLiteral("A1"), QStringLiteral("IBM"), 3, 150)}});
+    startWithArchive(app);
+    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(HistArch1->TDelBtn, Qt::LeftButton);
+    QCOMPARE(archiveRowsOnDisk(app), 3);
+    QVERIFY(HistArch1->isVisible());
+
+    clickAccountLine(0);
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem4);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QCOMPARE(MessageBox::lastText(), QStringLiteral("Program closing due to lack of demand."));
+    app.stop();
+    QCOMPARE(archiveRowsOnDisk(app), 5);
 }
 
 QTEST_MAIN(TestHistArch)

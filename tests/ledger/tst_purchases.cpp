@@ -119,6 +119,24 @@ QString saveAndTakeMessage()
     delete answer;
     return MessageWin1->Label1->text();
 }
+// Rows of a grid whose column shows text, top to bottom.
+int gridRowOf(StringGrid *grid, int column, const QString &text)
+{
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (cell(grid, row, column) == text)
+            return row;
+    }
+    return -1;
+}
+
+QMap<QString, QVariantMap> holdingsOnDisk(const AppSession &app)
+{
+    QMap<QString, QVariantMap> bySymbol;
+    for (const QVariantMap &row :
+         readTable(app.dataPath(QStringLiteral("Summary.cds")), QStringLiteral("Summary.cds")))
+        bySymbol.insert(row.value(QStringLiteral("Symbol")).toString(), row);
+    return bySymbol;
+}
 } // namespace
 
 class TestPurchases : public QObject
@@ -128,6 +146,7 @@ class TestPurchases : public QObject
 private slots:
     void init() { MessageBox::setNextAnswer(QMessageBox::NoButton); }
     void averageCostFollowsEveryPosting_data();
+    void holdingsTypedInKeepTheirPricesThroughAPurchase();
     void averageCostFollowsEveryPosting();
     void splitTakesTheHoldingsShares();
     void saleTypedPositiveIsStoredNegative_data();
@@ -524,6 +543,40 @@ void TestPurchases::aveCostButtonOverTheAccount()
         const bool mine = s->value(QStringLiteral("AccountNo")).toString() == kAccount;
         if (s->value(QStringLiteral("Symbol")).toString() == QLatin1String("IBM"))
             QCOMPARE(s->value(QStringLiteral("AveCost")).toDouble(), mine ? 15.0 : 2.0);
+    }
+}
+
+// Holdings typed in and priced, then a purchase saved: the second summary view once wrote its
+// stale copy over them, mid-session.
+void TestPurchases::holdingsTypedInKeepTheirPricesThroughAPurchase()
+{
+    AppSession app;
+    startWithHolding(app, 20);
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
+    for (const QString &symbol : {QStringLiteral("T"), QStringLiteral("MSFT")}) {
+        QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
+        QTest::keyClicks(Tillwick1->Edit8, symbol);
+        QTest::keyClicks(Tillwick1->Edit10, QStringLiteral("5"));
+        QTest::mouseClick(Tillwick1->QuoteInputExitBtn, Qt::LeftButton);
+    }
+    const int t = gridRowOf(Tillwick1->StringGrid1, 3, QStringLiteral("T"));
+    QVERIFY(t >= 0);
+    editCell(Tillwick1->StringGrid1, t, 6, QStringLiteral("42"));
+
+    openPurchasesTab();
+    clickGridRow(Tillwick1->StringGrid4, gridRowOf(Tillwick1->StringGrid4, 3, QStringLiteral("IBM")));
+    typeTransaction(QStringLiteral("Purchase 100 10"), day(0));
+    QCOMPARE(saveAndTakeMessage(), QString());
+
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            app.stop();
+        const QMap<QString, QVariantMap> onDisk = holdingsOnDisk(app);
+        QCOMPARE(onDisk.keys(), QStringList({"IBM", "MSFT", "T"}));
+        QCOMPARE(onDisk[QStringLiteral("T")].value(QStringLiteral("Price")).toDouble(), 42.0);
+        QCOMPARE(onDisk[QStringLiteral("T")].value(QStringLiteral("Quantity")).toDouble(), 5.0);
+        QCOMPARE(onDisk[QStringLiteral("IBM")].value(QStringLiteral("Price")).toDouble(), 20.0);
+        QCOMPARE(onDisk[QStringLiteral("IBM")].value(QStringLiteral("Quantity")).toDouble(), 100.0);
     }
 }
 

@@ -99,6 +99,8 @@ private slots:
     void priceTexts();
     void quantityAndPercentRules();
     void averageCostsFirstWhenChosen();
+    void quotedPricesSurviveQuitting_data();
+    void quotedPricesSurviveQuitting();
     void stopFinishesTheHoldingInHand();
     void maximizedWindowComesBackNormal();
     void allQuotesOverThreeAccounts();
@@ -258,6 +260,54 @@ void TestQuoteRun::averageCostsFirstWhenChosen()
     TableStore *h = Tillwick1->ClientDataSet3;
     h->last();
     QCOMPARE(h->value(QStringLiteral("AveCost")).toDouble(), 15.0);
+}
+
+void TestQuoteRun::quotedPricesSurviveQuitting_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("Ave Cost, then quit") << "Ave Cost";
+    QTest::newRow("average costs before the quote") << "option";
+    QTest::newRow("Save, then quit") << "Save";
+}
+
+// Both summary views used to hold a copy of the file, and the stale one was written last.
+void TestQuoteRun::quotedPricesSurviveQuitting()
+{
+    QFETCH(QString, then);
+    AppSession app;
+    seedAndStart(app,
+                 {{accountRecord(kBank, QStringLiteral("Bank"), QStringLiteral("A"))},
+                  {holdingRecord(kBank, QStringLiteral("IBM"), 5, 10, 1),
+                   holdingRecord(kBank, QStringLiteral("MSFT"), 1, 30, 3),
+                   holdingRecord(kBank, QStringLiteral("T"), 3, 20, 2)},
+                  {transactionRecord(kBank, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 10),
+                   transactionRecord(kBank, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 20),
+                   transactionRecord(kBank, QStringLiteral("T"), QStringLiteral("Purchase"), 4, 5)},
+                  {}});
+    clickAccountLine(0);
+    m_server->answer(page("ibm:NYSE"), 200, markerPage("31"));
+    m_server->answer(page("msft:NYSE"), 200, markerPage("51"));
+    m_server->answer(page("t:NYSE"), 200, markerPage("41"));
+    Tillwick1->CHKAVCST->setChecked(then == QLatin1String("option"));
+    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    if (then == QLatin1String("Ave Cost"))
+        QTest::mouseClick(Tillwick1->TClcAveCst, Qt::LeftButton);
+    else if (then == QLatin1String("Save"))
+        QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    app.stop();
+
+    QMap<QString, QVariantMap> onDisk;
+    for (const QVariantMap &row :
+         readTable(app.dataPath(QStringLiteral("Summary.cds")), QStringLiteral("Summary.cds")))
+        onDisk.insert(row.value(QStringLiteral("Symbol")).toString(), row);
+    QCOMPARE(onDisk.size(), 3);
+    QCOMPARE(onDisk[QStringLiteral("IBM")].value(QStringLiteral("Price")).toDouble(), 31.0);
+    QCOMPARE(onDisk[QStringLiteral("MSFT")].value(QStringLiteral("Price")).toDouble(), 51.0);
+    QCOMPARE(onDisk[QStringLiteral("T")].value(QStringLiteral("Price")).toDouble(), 41.0);
+    const bool averaged = then != QLatin1String("Save");
+    QCOMPARE(onDisk[QStringLiteral("IBM")].value(QStringLiteral("AveCost")).toDouble(),
+             averaged ? 15.0 : 1.0);
+    QCOMPARE(onDisk[QStringLiteral("T")].value(QStringLiteral("Quantity")).toDouble(), averaged ? 4.0 : 3.0);
 }
 
 void TestQuoteRun::stopFinishesTheHoldingInHand()

@@ -62,6 +62,7 @@ private slots:
     void restoreOnlyWhatTheFolderHolds();
     void nameWithoutSeparatorIsTheFolder();
     void unreadableBackupIsNotRestored();
+    void restoreReplacesUnwrittenEdits();
 };
 
 void TestBackup::backupIntoAnEmptyFolder()
@@ -151,6 +152,40 @@ void TestBackup::unreadableBackupIsNotRestored()
     QVERIFY(Tillwick1->Label10->text() != QStringLiteral(" Files Restored."));
     QCOMPARE(bytesOf(app.dataPath(QStringLiteral("Summary.cds"))), summaryBefore);
     QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
+}
+
+// A holding edited and posted, not yet written, then a restore: the restored rows are what the
+// program shows and keeps.
+void TestBackup::restoreReplacesUnwrittenEdits()
+{
+    AppSession app;
+    seedAndStart(app, oneAccount());
+    QTemporaryDir folder;
+    seedTable(folder.filePath(QStringLiteral("Summary.cds")),
+              QStringLiteral("Summary.cds"),
+              {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 5),
+               holdingRecord(kBank, QStringLiteral("T"), 4, 20, 15)});
+    clickAccountLine(0);
+    editCell(Tillwick1->StringGrid1, 0, 6, QStringLiteral("33"));
+    QVERIFY(Tillwick1->ClientDataSet1->hasUnwrittenChanges());
+
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    run(true, folder.filePath(QStringLiteral("Restore.d")));
+    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Restored."));
+    for (TableStore *store : {Tillwick1->ClientDataSet1, Tillwick1->ClientDataSet6}) {
+        store->setFilter(QString());
+        QCOMPARE(store->recordCount(), 2);
+        QVERIFY(store->locate(QStringLiteral("Symbol"), QStringLiteral("IBM")));
+        QCOMPARE(store->value(QStringLiteral("Price")).toDouble(), 10.0);
+    }
+    app.stop();
+    const QList<QVariantMap> onDisk
+            = readTable(app.dataPath(QStringLiteral("Summary.cds")), QStringLiteral("Summary.cds"));
+    QCOMPARE(onDisk.size(), 2);
+    for (const QVariantMap &row : onDisk) {
+        if (row.value(QStringLiteral("Symbol")) == QStringLiteral("IBM"))
+            QCOMPARE(row.value(QStringLiteral("Price")).toDouble(), 10.0);
+    }
 }
 
 QTEST_MAIN(TestBackup)
