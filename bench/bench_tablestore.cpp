@@ -382,12 +382,14 @@ struct Loaded
     double indexMs = 0;
 };
 
-Loaded load(const QString &path)
+// A store of its own reads the file even while another store has it open.
+Loaded load(const QString &path, bool shared = true)
 {
     Loaded l;
     QElapsedTimer timer;
     timer.start();
     l.store = std::make_unique<TableStore>(historyFields());
+    l.store->setShared(shared);
     l.store->setFileName(path);
     check(l.store->open(), *l.store, "open");
     l.openMs = msSince(timer);
@@ -490,10 +492,25 @@ int runBenchmark(int rows)
     if (a.store->recordCount() != rows)
         std::fprintf(stderr, "store holds %d rows, expected %d\n", a.store->recordCount(), rows);
 
+    // A second store on the loaded file, as the two summary views or the archive window have.
+    std::unique_ptr<TableStore> second = std::make_unique<TableStore>(historyFields());
+    second->setFileName(bigPath);
+    second->setIndexFieldNames(QStringLiteral("AccountNo;Symbol"));
+    double secondOpenMs = 0;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        check(second->open(), *second, "open a second store");
+        secondOpenMs = msSince(timer);
+    }
+    const qint64 rssTwo = vmRssKb();
+    if (second->recordCount() != rows)
+        std::fprintf(stderr, "the second store shows %d rows, expected %d\n", second->recordCount(), rows);
+
     std::vector<double> opens{a.openMs}, indexes{a.indexMs}, totals{a.openMs + a.indexMs};
     Loaded b; // kept open for the whole rewrite below
     for (int i = 1; i < kLoadRepeats; ++i) {
-        b = load(bigPath);
+        b = load(bigPath, false);
         opens.push_back(b.openMs);
         indexes.push_back(b.indexMs);
         totals.push_back(b.openMs + b.indexMs);
@@ -519,6 +536,19 @@ int runBenchmark(int rows)
            QStringLiteral("<= 150 B"));
     info(QStringLiteral("  the same after malloc_trim (live data only)"),
          QStringLiteral("%1 B/row").arg(double(rssTrimmed - rssBefore) * 1024.0 / rows, 0, 'f', 1));
+    const double perRowTwo = double(rssTwo - rssBefore) * 1024.0 / rows;
+    atMost(QStringLiteral("Resident memory with the table open in two stores"),
+           QStringLiteral("%1 B/row").arg(perRowTwo, 0, 'f', 1),
+           {},
+           perRowTwo,
+           150,
+           QStringLiteral("<= 150 B"));
+    atMost(QStringLiteral("Open a second store on the loaded table"),
+           ms(secondOpenMs),
+           {},
+           secondOpenMs,
+           5,
+           QStringLiteral("<= 5 ms"));
 
     // 4. Append one row and write, small table and big table.
     std::vector<Holding> holdings = makeHoldings();
@@ -553,34 +583,42 @@ int runBenchmark(int rows)
          ms(median(bigTimes.cpu)),
          times(median(bigTimes.cpu) / median(smallTimes.cpu)));
 
-    // 5. Whole rewrites: a store whose file another store wrote since it read it, and a backup.
+    // 5. A post through one store while another shows one holding of the same rows.
     {
-        const HistoryColumns c(*b.store);
-        check(appendQuote(*b.store,
-                          c,
-                          holdings.front(),
-                          appendStart,
-                          FlopDate(QDateTime::fromMSecsSinceEpoch(appendStart, Qt::UTC))),
-              *b.store,
-              "append");
-        QElapsedTimer timer;
-        timer.start();
-        check(b.store->write(), *b.store, "write");
-        const double wholeMs = msSince(timer);
-        const qint64 inFile = countRows(bigPath);
-        if (inFile != b.store->recordCount())
+        const Holding &h = holdings[3];
+        check(second->setFilter(
+                      QStringLiteral("[AccountNo] = '%1' AND [Symbol] = '%2'").arg(h.account, h.symbol)),
+              *second,
+              "setFilter");
+        const int before = second->recordCount();
+        const HistoryColumns c(*a.store);
+        std::vector<double> posts;
+        for (int i = 0; i < kAppendRepeats; ++i) {
+            const qint64 msecs = appendStart + qint64(kAppendRepeats + i) * 300000;
+            const QString text = FlopDate(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+            QElapsedTimer timer;
+            timer.start();
+            if (!check(appendQuote(*a.store, c, h, msecs, text), *a.store, "append"))
+                break;
+            posts.push_back(msSince(timer));
+        }
+        if (second->recordCount() != before + int(posts.size()))
             std::fprintf(stderr,
-                         "file holds %lld rows after the whole write, the store %d\n",
-                         inFile,
-                         b.store->recordCount());
-        atLeast(QStringLiteral("Whole rewrite of own file (another store wrote)"),
-                ms(wholeMs),
-                times(wholeMs / bigMs),
-                wholeMs / bigMs,
-                100,
-                QStringLiteral(">= 100x"));
+                         "the second store shows %d rows, expected %d\n",
+                         second->recordCount(),
+                         before + int(posts.size()));
+        atMost(QStringLiteral("Append + post, another store filtered to the holding (median of %1)")
+                       .arg(kAppendRepeats),
+               ms(median(posts)),
+               {},
+               median(posts),
+               1,
+               QStringLiteral("<= 1 ms"));
+        check(a.store->write(), *a.store, "write");
     }
-    b.store.reset();
+    second.reset();
+
+    // 6. Whole writes: a backup, and the own file replaced by the rows of another.
     {
         QElapsedTimer timer;
         timer.start();
@@ -593,8 +631,28 @@ int runBenchmark(int rows)
                 100,
                 QStringLiteral(">= 100x"));
     }
+    {
+        check(b.store->loadFrom(backupPath), *b.store, "loadFrom");
+        QElapsedTimer timer;
+        timer.start();
+        check(b.store->write(), *b.store, "write");
+        const double wholeMs = msSince(timer);
+        const qint64 inFile = countRows(bigPath);
+        if (inFile != b.store->recordCount())
+            std::fprintf(stderr,
+                         "file holds %lld rows after the whole write, the store %d\n",
+                         inFile,
+                         b.store->recordCount());
+        atLeast(QStringLiteral("Whole rewrite of own file (rows from another file)"),
+                ms(wholeMs),
+                times(wholeMs / bigMs),
+                wholeMs / bigMs,
+                100,
+                QStringLiteral(">= 100x"));
+    }
+    b.store.reset();
 
-    // 6. Filter to one holding.
+    // 7. Filter to one holding.
     TableStore &store = *a.store;
     std::vector<double> filters;
     int shown = 0;
@@ -624,7 +682,7 @@ int runBenchmark(int rows)
         info(QStringLiteral("Clear the filter"), ms(msSince(timer)));
     }
 
-    // 7. Index order changes on the whole table.
+    // 8. Index order changes on the whole table.
     for (const QString &order :
          {QStringLiteral("AccountNo;Symbol;DateCreated"), QStringLiteral("AccountNo;Symbol")}) {
         QElapsedTimer timer;

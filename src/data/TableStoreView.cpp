@@ -354,12 +354,13 @@ void TableStore::rowsRemovedElsewhere()
     m_view.erase(std::remove_if(m_view.begin(), m_view.end(), gone), m_view.end());
     if (m_view.size() == before)
         return;
-    const int fallback = m_current;
-    m_current = -1;
+    const int pos = currentRow != kNoRow && !gone(currentRow) ? findInView(currentRow) : -1;
+    const int count = int(m_view.size());
+    m_current = count == 0 ? -1 : std::clamp(pos >= 0 ? pos : m_current, 0, count - 1);
+    if (count == 0)
+        m_eof = m_bof = true;
     emit reset();
-    followCurrent(currentRow != kNoRow && !gone(currentRow) ? currentRow : kNoRow, fallback);
-    if (m_current >= 0 && m_view[m_current] != currentRow)
-        emit currentChanged(m_current);
+    emit currentChanged(m_current);
 }
 
 void TableStore::tableReloaded()

@@ -92,6 +92,7 @@ private slots:
     void unreadableFileStaysProtectedForEveryStore();
     void openedAgainWithoutReadingTheFile();
     void removedRowsLeaveEveryView();
+    void cursorStaysOnItsRowWhenOthersGo();
     void boundModelFollowsTheOtherStore();
 };
 
@@ -337,6 +338,18 @@ void TestSharedRows::removedRowsLeaveEveryView()
     QCOMPARE(symbolsShown(s.all), QStringList({"MSFT"}));
     QVERIFY(s.mine.close());
     QCOMPARE(symbolsOnDisk(s.path), QStringList({"MSFT"}));
+}
+
+void TestSharedRows::cursorStaysOnItsRowWhenOthersGo()
+{
+    TwoStores s;
+    QVERIFY(addRow(s.all, QStringLiteral("B"), QStringLiteral("ZZ"), 1));
+    QVERIFY(s.all.locate(QStringLiteral("Symbol"), QStringLiteral("T")));
+    QVERIFY(s.mine.setFilter(QStringLiteral("[Symbol] < 'N'")));
+    QVERIFY(s.mine.removeShown());
+    QCOMPARE(symbolsShown(s.all), QStringList({"T", "ZZ"}));
+    QCOMPARE(currentSymbol(s.all), QStringLiteral("T"));
+    QCOMPARE(s.all.recNo(), 0);
 }
 
 void TestSharedRows::boundModelFollowsTheOtherStore()
