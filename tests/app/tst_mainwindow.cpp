@@ -1,4 +1,5 @@
 // The main window driven as a user does: start-up, accounts, holdings, totals, tabs and shutdown.
+#include "app/DataFolderLock.h"
 #include "app/MessageBox.h"
 #include "app/MessageWin.h"
 #include "app/Tillwick.h"
@@ -7,13 +8,16 @@
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
+#include "support/GoneOwnerLock.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -36,6 +40,21 @@ holding(const QString &accountNo, const QString &symbol, double quantity, double
 void seed(AppSession &app, const QList<QVariantMap> &accounts, const QList<QVariantMap> &holdings)
 {
     seedAndStart(app, {accounts, holdings, {}, {}});
+}
+
+// Every file of a folder, hidden ones too, with its bytes and its time of change.
+QMap<QString, QString> filesOf(const QString &folder)
+{
+    QMap<QString, QString> files;
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(info.fileName(),
+                         QString::fromLatin1(file.readAll().toHex()) + u' '
+                                 + info.lastModified().toString(Qt::ISODateWithMs));
+    }
+    return files;
 }
 } // namespace
 
@@ -66,6 +85,9 @@ private slots:
     void confirmationClosedByTitleBarIsCancel();
     void geometryIsKeptFromTheSecondRun();
     void unreadableAccountsFileIsToldAndKept();
+    void secondCopyOnTheSameFolder_data();
+    void secondCopyOnTheSameFolder();
+    void dataFolderIsHeldWhileRunning();
 };
 
 void TestMainWindow::firstStartInAnEmptyFolder()
@@ -514,6 +536,64 @@ void TestMainWindow::unreadableAccountsFileIsToldAndKept()
     app.stop();
     QVERIFY(garbage.open(QIODevice::ReadOnly));
     QCOMPARE(garbage.readAll(), QByteArray(4096, 'x'));
+}
+
+void TestMainWindow::secondCopyOnTheSameFolder_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("quit") << int(QMessageBox::Close);
+    QTest::newRow("carry on") << int(QMessageBox::Ignore);
+}
+
+void TestMainWindow::secondCopyOnTheSameFolder()
+{
+    QFETCH(int, answer);
+    AppSession app;
+    seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
+    app.stop();
+    QLockFile running(app.dataPath(DataFolderLock::lockFileName())); // the copy that runs already
+    QVERIFY(running.tryLock(0));
+    const QMap<QString, QString> before = filesOf(app.dataPath(QString()));
+    QTest::qWait(20); // a file touched now would show a later time
+
+    MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+    app.start();
+    QCOMPARE(MessageBox::lastText(),
+             QStringLiteral("Tillwick is already running with the data in ")
+                     + QDir::toNativeSeparators(app.dir().filePath(QStringLiteral("DataFiles"))));
+    if (answer == QMessageBox::Close) {
+        QVERIFY(!app.isRunning());
+        QVERIFY(!Tillwick1);
+        QCOMPARE(filesOf(app.dataPath(QString())), before);
+        return;
+    }
+    QVERIFY(app.isRunning());
+    QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Bank - A")});
+    app.stop();
+    QVERIFY(running.isLocked()); // the other copy's lock is left alone
+    QVERIFY(QFile::exists(app.dataPath(DataFolderLock::lockFileName())));
+}
+
+void TestMainWindow::dataFolderIsHeldWhileRunning()
+{
+    AppSession app;
+    const QString lockPath = app.dataPath(DataFolderLock::lockFileName());
+    QLockFile other(lockPath);
+    QVERIFY(!other.tryLock(0));
+    app.stop();
+    QVERIFY(other.tryLock(0));
+    other.unlock();
+
+    // A copy that crashed left its lock behind: taken over without a question.
+    QVERIFY(writeLockOfGoneProcess(lockPath));
+    MessageBox::setNextAnswer(QMessageBox::Close); // would quit, were it asked
+    app.start();
+    QVERIFY(app.isRunning());
+    MessageBox::setNextAnswer(QMessageBox::NoButton);
+    QVERIFY(!other.tryLock(0));
+    app.restart(); // one process can stop and start the program again and again
+    QVERIFY(app.isRunning());
+    QVERIFY(!other.tryLock(0));
 }
 
 QTEST_MAIN(TestMainWindow)
