@@ -107,9 +107,9 @@ void TTillwick1::TreeView1Click()
         return;
     ClientDataSet1->first();
     CalcAccountTotals(CURRENT_ACCOUNT);
+    // Only account lines count as selected here, so a click on a holding line has stopped above;
+    // an account's own name or description may hold any character, "=" too.
     const QString text = TreeView1->topLevelItem(selected)->text(0);
-    if (text.contains(QLatin1Char('=')))
-        return;
     CURRENT_ACCOUNT = text.section(QStringLiteral(" - "), 0, 0).trimmed();
     GRPHACCNT = CURRENT_ACCOUNT;
     OpenAccountsFile();

@@ -67,6 +67,8 @@ private slots:
     void firstStartInAnEmptyFolder();
     void firstAccountIsSavedAndChosen();
     void startsOnTheLowestAccountWithHoldings();
+    void accountLineWithEqualsSignIsChosen_data();
+    void accountLineWithEqualsSignIsChosen();
     void editAccountFillsTheBoxes();
     void deletingAccounts();
     void holdingAddedThroughThePanel();
@@ -158,6 +160,47 @@ void TestMainWindow::startsOnTheLowestAccountWithHoldings()
     Tillwick1->TQuoteBtn->setEnabled(false);
     clickAccountLine(0);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+}
+
+void TestMainWindow::accountLineWithEqualsSignIsChosen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("desc");
+    QTest::newRow("in the name") << "Mine=Yours"
+                                 << "B";
+    QTest::newRow("in the description") << "Broker"
+                                        << "x = y";
+}
+
+void TestMainWindow::accountLineWithEqualsSignIsChosen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, desc);
+    AppSession app;
+    seed(app,
+         {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A")),
+          account(QStringLiteral("200"), name, desc)},
+         {holding(QStringLiteral("100"), QStringLiteral("IBM"), 2, 150, 160),
+          holding(QStringLiteral("200"), QStringLiteral("MSFT"), 1, 300, 250)});
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+
+    clickAccountLine(1);
+    const QString line = QStringLiteral("200 - ") + name + QStringLiteral(" - ") + desc;
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
+    QCOMPARE(Tillwick1->StringGrid1->model()->rowCount(), 1);
+    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("MSFT"));
+
+    // A holding line ("IBM - IBM Inc - 2 x 150 = 300") still chooses no account.
+    QTreeWidget *tree = Tillwick1->TreeView1;
+    QTreeWidgetItem *holdingLine = tree->topLevelItem(0)->child(0);
+    QVERIFY(holdingLine);
+    tree->expandItem(tree->topLevelItem(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(holdingLine).center());
+    QVERIFY(holdingLine->isSelected());
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
+    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("MSFT"));
 }
 
 void TestMainWindow::editAccountFillsTheBoxes()
