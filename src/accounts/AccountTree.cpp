@@ -1,6 +1,7 @@
 // The account tree: account lines, holding lines, choosing, adding, editing and deleting accounts.
 #include "accounts/AccountLine.h"
 #include "accounts/MergeAcc.h"
+#include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
@@ -159,8 +160,16 @@ void TTillwick1::pmnuEditClick()
 
 void TTillwick1::PSaveBtnClick()
 {
-    OpenAccountsFile();
     const QString number = Edit1->text();
+    // Without a number the account could never be told apart, found or chosen again.
+    if (number.trimmed().isEmpty()) {
+        MessageBox::warning(this,
+                            tr("Tillwick"),
+                            tr("Enter an Account Number before saving the account; it cannot be empty."));
+        Edit1->setFocus();
+        return;
+    }
+    OpenAccountsFile();
     if (ClientDataSet4->locate(QStringLiteral("AccountNo"), number))
         ClientDataSet4->edit();
     else

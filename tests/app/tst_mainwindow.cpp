@@ -66,6 +66,8 @@ private slots:
     void init() { MessageBox::setNextAnswer(QMessageBox::NoButton); }
     void firstStartInAnEmptyFolder();
     void firstAccountIsSavedAndChosen();
+    void accountWithoutNumberIsRefused_data();
+    void accountWithoutNumberIsRefused();
     void startsOnTheLowestAccountWithHoldings();
     void accountLineWithEqualsSignIsChosen_data();
     void accountLineWithEqualsSignIsChosen();
@@ -128,6 +130,38 @@ void TestMainWindow::firstAccountIsSavedAndChosen()
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Checking - Main bank")});
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
     QVERIFY(!Tillwick1->Panel1->isVisible());
+}
+
+void TestMainWindow::accountWithoutNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks only") << QStringLiteral("   ");
+}
+
+void TestMainWindow::accountWithoutNumberIsRefused()
+{
+    QFETCH(QString, number);
+    AppSession app;
+    seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
+    clickAccountLine(0);
+    QTest::mouseClick(Tillwick1->TNewBtn, Qt::LeftButton);
+    Tillwick1->Edit1->setText(number);
+    Tillwick1->Edit2->setText(QStringLiteral("Nameless"));
+    Tillwick1->Edit3->setText(QStringLiteral("no number"));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QVERIFY2(MessageBox::lastText().contains(QStringLiteral("Account Number")),
+             qPrintable(MessageBox::lastText()));
+    QCOMPARE(topLines(), QStringList({QStringLiteral("100 - Bank - A"), QStringLiteral("New Account")}));
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QVERIFY(Tillwick1->Panel1->isVisible()); // left open to be mended
+    QCOMPARE(Tillwick1->Edit2->text(), QStringLiteral("Nameless"));
+    app.stop();
+    const QList<QVariantMap> accounts
+            = readTable(app.dataPath(QStringLiteral("Accounts.cds")), QStringLiteral("Accounts.cds"));
+    QCOMPARE(accounts.size(), 1);
+    QCOMPARE(accounts.first().value(QStringLiteral("AccountNo")).toString(), QStringLiteral("100"));
 }
 
 void TestMainWindow::startsOnTheLowestAccountWithHoldings()
