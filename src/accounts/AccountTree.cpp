@@ -1,6 +1,7 @@
 // The account tree: account lines, holding lines, choosing, adding, editing and deleting accounts.
 #include "accounts/AccountLine.h"
 #include "accounts/MergeAcc.h"
+#include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
@@ -107,9 +108,9 @@ void TTillwick1::TreeView1Click()
         return;
     ClientDataSet1->first();
     CalcAccountTotals(CURRENT_ACCOUNT);
+    // Only account lines count as selected here, so a click on a holding line has stopped above;
+    // an account's own name or description may hold any character, "=" too.
     const QString text = TreeView1->topLevelItem(selected)->text(0);
-    if (text.contains(QLatin1Char('=')))
-        return;
     CURRENT_ACCOUNT = text.section(QStringLiteral(" - "), 0, 0).trimmed();
     GRPHACCNT = CURRENT_ACCOUNT;
     OpenAccountsFile();
@@ -159,8 +160,16 @@ void TTillwick1::pmnuEditClick()
 
 void TTillwick1::PSaveBtnClick()
 {
-    OpenAccountsFile();
     const QString number = Edit1->text();
+    // Without a number the account could never be told apart, found or chosen again.
+    if (number.trimmed().isEmpty()) {
+        MessageBox::warning(this,
+                            tr("Tillwick"),
+                            tr("Enter an Account Number before saving the account; it cannot be empty."));
+        Edit1->setFocus();
+        return;
+    }
+    OpenAccountsFile();
     if (ClientDataSet4->locate(QStringLiteral("AccountNo"), number))
         ClientDataSet4->edit();
     else

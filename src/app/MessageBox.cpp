@@ -1,5 +1,6 @@
 #include "app/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QList>
 
 namespace {
@@ -25,12 +26,17 @@ QMessageBox::StandardButton MessageBox::ask(QWidget *parent,
                                             const QString &title,
                                             const QString &text,
                                             QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton)
+                                            QMessageBox::StandardButton defaultButton,
+                                            const Captions &captions)
 {
     g_lastText = text;
     if (!g_nextAnswers.isEmpty())
         return g_nextAnswers.takeFirst();
     QMessageBox box(icon, title, text, buttons, parent);
+    for (const auto &[button, caption] : captions) {
+        if (QAbstractButton *b = box.button(button))
+            b->setText(caption);
+    }
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
@@ -57,4 +63,16 @@ QMessageBox::StandardButton MessageBox::question(QWidget *parent,
                                                  QMessageBox::StandardButtons buttons)
 {
     return ask(parent, QMessageBox::Question, title, text, buttons, QMessageBox::NoButton);
+}
+
+QMessageBox::StandardButton MessageBox::question(QWidget *parent,
+                                                 const QString &title,
+                                                 const QString &text,
+                                                 const Captions &captions,
+                                                 QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox::StandardButtons buttons;
+    for (const auto &caption : captions)
+        buttons |= caption.first;
+    return ask(parent, QMessageBox::Question, title, text, buttons, defaultButton, captions);
 }

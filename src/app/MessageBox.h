@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
+
+#include <utility>
 
 class QWidget;
 
@@ -24,6 +27,15 @@ public:
                                                 QMessageBox::StandardButtons buttons
                                                 = QMessageBox::Yes | QMessageBox::No);
 
+    // A question whose buttons carry captions of their own, for choices the standard captions
+    // do not name well.
+    using Captions = QList<std::pair<QMessageBox::StandardButton, QString>>;
+    static QMessageBox::StandardButton question(QWidget *parent,
+                                                const QString &title,
+                                                const QString &text,
+                                                const Captions &captions,
+                                                QMessageBox::StandardButton defaultButton);
+
     // The answer given to the next box instead of showing it; answers set one after another
     // answer the boxes in that order. NoButton drops them all, so boxes show again.
     static void setNextAnswer(QMessageBox::StandardButton answer);
@@ -36,5 +48,6 @@ private:
                                            const QString &title,
                                            const QString &text,
                                            QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton);
+                                           QMessageBox::StandardButton defaultButton,
+                                           const Captions &captions = {});
 };

@@ -503,6 +503,9 @@ private:
     void startTransaction();
     void setTransactionType(const QString &type);
     void takeCalendarDate();
+    // Before the first transaction of a holding entered with a quantity, offers to record that
+    // quantity as a purchase, so the recalculation from transactions does not drop it.
+    void offerOpeningPurchase();
     void deleteTransaction();
     void deleteHistory();
     int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;

@@ -1,13 +1,17 @@
 #include "app/Windows.h"
 
 #include "accounts/MergeAcc.h"
+#include "app/DataFolderLock.h"
 #include "app/MessageWin.h"
 #include "app/Tillwick.h"
+#include "data/DataFiles.h"
 #include "help/HelpWin.h"
 #include "ledger/HistArch.h"
 #include "ledger/SelectDate.h"
 #include "quotes/Rename.h"
 #include "reports/PrntPrmt.h"
+
+#include <memory>
 
 TTillwick1 *Tillwick1 = nullptr;
 TMessageWin1 *MessageWin1 = nullptr;
@@ -18,8 +22,18 @@ TMergeAcc1 *MergeAcc1 = nullptr;
 THelpWin1 *HelpWin1 = nullptr;
 THistArch1 *HistArch1 = nullptr;
 
+namespace {
+std::unique_ptr<DataFolderLock> g_dataFolderLock;
+} // namespace
+
 void CreateWindows()
 {
+    // Before the main window reads or writes any table.
+    g_dataFolderLock = std::make_unique<DataFolderLock>(dataPathsForCurrentDir().ROOTPATH);
+    if (!g_dataFolderLock->takeOrAsk(nullptr)) {
+        g_dataFolderLock.reset();
+        return;
+    }
     Tillwick1 = new TTillwick1;
     MessageWin1 = new TMessageWin1(Tillwick1);
     PrntPrmt1 = new TPrntPrmt1(Tillwick1);
@@ -44,4 +58,6 @@ void DestroyWindows()
     MergeAcc1 = nullptr;
     HelpWin1 = nullptr;
     HistArch1 = nullptr;
+    // Only now that every store is written may another copy use the folder.
+    g_dataFolderLock.reset();
 }

@@ -19,7 +19,9 @@ extern TMergeAcc1 *MergeAcc1;
 extern THelpWin1 *HelpWin1;
 extern THistArch1 *HistArch1;
 
-// Creates the windows, the main window first.
+// Creates the windows, the main window first. When another running copy uses the data folder and
+// the user chooses to quit, no window is made (Tillwick1 stays null) and no file is touched.
 void CreateWindows();
-// Closes every table store, writing what is not yet written, and deletes the windows.
+// Closes every table store, writing what is not yet written, deletes the windows and lets another
+// copy use the data folder.
 void DestroyWindows();

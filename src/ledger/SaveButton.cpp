@@ -55,6 +55,7 @@ void TTillwick1::TSaveBtnClick()
             }
         }
         if (isEditing(t)) {
+            offerOpeningPurchase();
             t.post();
             if (!t.write())
                 MessageBox::warning(this, tr("Tillwick"), t.lastError());

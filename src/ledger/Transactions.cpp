@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -236,9 +237,73 @@ void TTillwick1::CanPurBtnClick()
             t.setValue(QStringLiteral("Extension"), field("Extension").toDouble() / 2);
         }
     }
+    offerOpeningPurchase();
     t.post();
     if (!t.write())
         MessageBox::warning(this, tr("Tillwick"), t.lastError());
+}
+
+void TTillwick1::offerOpeningPurchase()
+{
+    TableStore &t = *ClientDataSet2;
+    if (t.state() != TableStore::State::Insert)
+        return;
+    const QString account = t.value(QStringLiteral("AccountNo")).toString();
+    const QString symbol = t.value(QStringLiteral("Symbol")).toString();
+    // Only with every transaction of the holding in view can it be known to have none.
+    if (t.filter() != holdingFilter(account, symbol))
+        return;
+    for (int row = 0; row < t.rowsShown(); ++row) {
+        if (row != t.recNo())
+            return;
+    }
+    const auto [store, row] = transactionHolding();
+    if (!store)
+        return;
+    const auto holding = [store, row](const QString &field) {
+        return store->valueAt(row, store->fieldIndex(field));
+    };
+    const double quantity = holding(QStringLiteral("Quantity")).toDouble();
+    const double aveCost = holding(QStringLiteral("AveCost")).toDouble();
+    if (quantity == 0)
+        return;
+    const QLocale locale;
+    if (MessageBox::question(
+                this,
+                tr("Tillwick"),
+                tr("%1 holds %2 shares at an average cost of %3, but no transaction records them.\n\n"
+                   "Record them as a purchase dated today before this transaction? Otherwise the "
+                   "quantity and average cost of %1 will come from its transactions alone.")
+                        .arg(symbol, locale.toString(quantity), locale.toString(aveCost)))
+        != QMessageBox::Yes)
+        return;
+
+    // The new transaction waits while the opening purchase goes in first.
+    QList<QVariant> pending;
+    for (int field = 0; field < t.fieldCount(); ++field)
+        pending << t.value(field);
+    t.cancel();
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    if (t.append()) {
+        for (const char *field : {"FrstAccountNo", "AccountNo", "Symbol", "Name"})
+            t.setValue(QLatin1String(field), holding(QLatin1String(field)));
+        t.setValue(QStringLiteral("Transaction"), QStringLiteral("Purchase"));
+        t.setValue(QStringLiteral("Quantity"), quantity);
+        t.setValue(QStringLiteral("Price"), aveCost);
+        t.setValue(QStringLiteral("TransDateDsp"), today);
+        t.setValue(QStringLiteral("TransactionDate"), FlopDate(today));
+        if (!t.post())
+            t.cancel();
+    }
+    if (!t.append()) {
+        MessageBox::warning(this, tr("Tillwick"), t.lastError());
+        return;
+    }
+    const int idField = t.fieldIndex(u"ID");
+    for (int field = 0; field < t.fieldCount(); ++field) {
+        if (field != idField)
+            t.setValue(field, pending.at(field));
+    }
 }
 
 void TTillwick1::deleteTransaction()

@@ -89,7 +89,8 @@ void TReName1::RetrieveNames()
     w->TQuoteBtn->setEnabled(false);
     QGuiApplication::processEvents();
 
-    w->ClientDataSet6->setIndexFieldNames(QStringLiteral("AccountNo;Symbol"));
+    // The walk goes by the holdings' ids, so no order has to change for it: the holdings grid
+    // and the History tab's grid keep the orders the user chose.
     TableStore &s = *w->ClientDataSet1;
     const NameSource source = NameSource::fromEnvironment();
     // The holdings are taken first, so a name always goes to the holding whose symbol was sent.
@@ -123,7 +124,6 @@ void TReName1::RetrieveNames()
 
     QGuiApplication::restoreOverrideCursor();
     w->TQuoteBtn->setEnabled(true);
-    s.setIndexFieldNames(QStringLiteral("ID"));
     w->setRetrievingNames(false);
     QGuiApplication::processEvents();
 }

@@ -83,11 +83,6 @@ void TTillwick1::WriteBackupFiles()
     QStringList failures;
     for (int i = 0; i < 4; ++i) {
         const QString target = inFolder(WKFOLDER, kFiles[i].name);
-        if (QFileInfo::exists(target)
-            && !replaceAnswered(this,
-                                QStringLiteral("File: ")
-                                        + inFolder(WKFOLDER, QString::fromLatin1(kFiles[i].prompt))))
-            continue;
         TableStore &store = *stores[i];
         if (!store.isOpen()) {
             if (i == 0)
@@ -99,6 +94,18 @@ void TTillwick1::WriteBackupFiles()
             else
                 OpenAccountsFile();
         }
+        // A table whose file could not be read holds none of its rows: copying it would put an
+        // empty table in place of what may be the only good copy left.
+        if (store.isFileProtected()) {
+            failures << tr("%1 could not be read, so it was not copied.")
+                                .arg(QDir::toNativeSeparators(store.fileName()));
+            continue;
+        }
+        if (QFileInfo::exists(target)
+            && !replaceAnswered(this,
+                                QStringLiteral("File: ")
+                                        + inFolder(WKFOLDER, QString::fromLatin1(kFiles[i].prompt))))
+            continue;
         if (!store.writeTo(target))
             failures << store.lastError();
     }

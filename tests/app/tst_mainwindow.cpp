@@ -1,4 +1,5 @@
 // The main window driven as a user does: start-up, accounts, holdings, totals, tabs and shutdown.
+#include "app/DataFolderLock.h"
 #include "app/MessageBox.h"
 #include "app/MessageWin.h"
 #include "app/Tillwick.h"
@@ -7,13 +8,16 @@
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
+#include "support/GoneOwnerLock.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -37,6 +41,21 @@ void seed(AppSession &app, const QList<QVariantMap> &accounts, const QList<QVari
 {
     seedAndStart(app, {accounts, holdings, {}, {}});
 }
+
+// Every file of a folder, hidden ones too, with its bytes and its time of change.
+QMap<QString, QString> filesOf(const QString &folder)
+{
+    QMap<QString, QString> files;
+    const QDir dir(folder);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(info.fileName(),
+                         QString::fromLatin1(file.readAll().toHex()) + u' '
+                                 + info.lastModified().toString(Qt::ISODateWithMs));
+    }
+    return files;
+}
 } // namespace
 
 class TestMainWindow : public QObject
@@ -47,7 +66,11 @@ private slots:
     void init() { MessageBox::setNextAnswer(QMessageBox::NoButton); }
     void firstStartInAnEmptyFolder();
     void firstAccountIsSavedAndChosen();
+    void accountWithoutNumberIsRefused_data();
+    void accountWithoutNumberIsRefused();
     void startsOnTheLowestAccountWithHoldings();
+    void accountLineWithEqualsSignIsChosen_data();
+    void accountLineWithEqualsSignIsChosen();
     void editAccountFillsTheBoxes();
     void deletingAccounts();
     void holdingAddedThroughThePanel();
@@ -66,6 +89,9 @@ private slots:
     void confirmationClosedByTitleBarIsCancel();
     void geometryIsKeptFromTheSecondRun();
     void unreadableAccountsFileIsToldAndKept();
+    void secondCopyOnTheSameFolder_data();
+    void secondCopyOnTheSameFolder();
+    void dataFolderIsHeldWhileRunning();
 };
 
 void TestMainWindow::firstStartInAnEmptyFolder()
@@ -106,6 +132,38 @@ void TestMainWindow::firstAccountIsSavedAndChosen()
     QVERIFY(!Tillwick1->Panel1->isVisible());
 }
 
+void TestMainWindow::accountWithoutNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks only") << QStringLiteral("   ");
+}
+
+void TestMainWindow::accountWithoutNumberIsRefused()
+{
+    QFETCH(QString, number);
+    AppSession app;
+    seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
+    clickAccountLine(0);
+    QTest::mouseClick(Tillwick1->TNewBtn, Qt::LeftButton);
+    Tillwick1->Edit1->setText(number);
+    Tillwick1->Edit2->setText(QStringLiteral("Nameless"));
+    Tillwick1->Edit3->setText(QStringLiteral("no number"));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QVERIFY2(MessageBox::lastText().contains(QStringLiteral("Account Number")),
+             qPrintable(MessageBox::lastText()));
+    QCOMPARE(topLines(), QStringList({QStringLiteral("100 - Bank - A"), QStringLiteral("New Account")}));
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QVERIFY(Tillwick1->Panel1->isVisible()); // left open to be mended
+    QCOMPARE(Tillwick1->Edit2->text(), QStringLiteral("Nameless"));
+    app.stop();
+    const QList<QVariantMap> accounts
+            = readTable(app.dataPath(QStringLiteral("Accounts.cds")), QStringLiteral("Accounts.cds"));
+    QCOMPARE(accounts.size(), 1);
+    QCOMPARE(accounts.first().value(QStringLiteral("AccountNo")).toString(), QStringLiteral("100"));
+}
+
 void TestMainWindow::startsOnTheLowestAccountWithHoldings()
 {
     AppSession app;
@@ -136,6 +194,47 @@ void TestMainWindow::startsOnTheLowestAccountWithHoldings()
     Tillwick1->TQuoteBtn->setEnabled(false);
     clickAccountLine(0);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+}
+
+void TestMainWindow::accountLineWithEqualsSignIsChosen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("desc");
+    QTest::newRow("in the name") << "Mine=Yours"
+                                 << "B";
+    QTest::newRow("in the description") << "Broker"
+                                        << "x = y";
+}
+
+void TestMainWindow::accountLineWithEqualsSignIsChosen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, desc);
+    AppSession app;
+    seed(app,
+         {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A")),
+          account(QStringLiteral("200"), name, desc)},
+         {holding(QStringLiteral("100"), QStringLiteral("IBM"), 2, 150, 160),
+          holding(QStringLiteral("200"), QStringLiteral("MSFT"), 1, 300, 250)});
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+
+    clickAccountLine(1);
+    const QString line = QStringLiteral("200 - ") + name + QStringLiteral(" - ") + desc;
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
+    QCOMPARE(Tillwick1->StringGrid1->model()->rowCount(), 1);
+    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("MSFT"));
+
+    // A holding line ("IBM - IBM Inc - 2 x 150 = 300") still chooses no account.
+    QTreeWidget *tree = Tillwick1->TreeView1;
+    QTreeWidgetItem *holdingLine = tree->topLevelItem(0)->child(0);
+    QVERIFY(holdingLine);
+    tree->expandItem(tree->topLevelItem(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(holdingLine).center());
+    QVERIFY(holdingLine->isSelected());
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
+    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("MSFT"));
 }
 
 void TestMainWindow::editAccountFillsTheBoxes()
@@ -514,6 +613,64 @@ void TestMainWindow::unreadableAccountsFileIsToldAndKept()
     app.stop();
     QVERIFY(garbage.open(QIODevice::ReadOnly));
     QCOMPARE(garbage.readAll(), QByteArray(4096, 'x'));
+}
+
+void TestMainWindow::secondCopyOnTheSameFolder_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("quit") << int(QMessageBox::Close);
+    QTest::newRow("carry on") << int(QMessageBox::Ignore);
+}
+
+void TestMainWindow::secondCopyOnTheSameFolder()
+{
+    QFETCH(int, answer);
+    AppSession app;
+    seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
+    app.stop();
+    QLockFile running(app.dataPath(DataFolderLock::lockFileName())); // the copy that runs already
+    QVERIFY(running.tryLock(0));
+    const QMap<QString, QString> before = filesOf(app.dataPath(QString()));
+    QTest::qWait(20); // a file touched now would show a later time
+
+    MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+    app.start();
+    QCOMPARE(MessageBox::lastText(),
+             QStringLiteral("Tillwick is already running with the data in ")
+                     + QDir::toNativeSeparators(app.dir().filePath(QStringLiteral("DataFiles"))));
+    if (answer == QMessageBox::Close) {
+        QVERIFY(!app.isRunning());
+        QVERIFY(!Tillwick1);
+        QCOMPARE(filesOf(app.dataPath(QString())), before);
+        return;
+    }
+    QVERIFY(app.isRunning());
+    QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Bank - A")});
+    app.stop();
+    QVERIFY(running.isLocked()); // the other copy's lock is left alone
+    QVERIFY(QFile::exists(app.dataPath(DataFolderLock::lockFileName())));
+}
+
+void TestMainWindow::dataFolderIsHeldWhileRunning()
+{
+    AppSession app;
+    const QString lockPath = app.dataPath(DataFolderLock::lockFileName());
+    QLockFile other(lockPath);
+    QVERIFY(!other.tryLock(0));
+    app.stop();
+    QVERIFY(other.tryLock(0));
+    other.unlock();
+
+    // A copy that crashed left its lock behind: taken over without a question.
+    QVERIFY(writeLockOfGoneProcess(lockPath));
+    MessageBox::setNextAnswer(QMessageBox::Close); // would quit, were it asked
+    app.start();
+    QVERIFY(app.isRunning());
+    MessageBox::setNextAnswer(QMessageBox::NoButton);
+    QVERIFY(!other.tryLock(0));
+    app.restart(); // one process can stop and start the program again and again
+    QVERIFY(app.isRunning());
+    QVERIFY(!other.tryLock(0));
 }
 
 QTEST_MAIN(TestMainWindow)

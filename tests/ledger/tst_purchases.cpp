@@ -149,6 +149,8 @@ private slots:
     void holdingsTypedInKeepTheirPricesThroughAPurchase();
     void averageCostFollowsEveryPosting();
     void splitTakesTheHoldingsShares();
+    void firstTransactionOfAHeldPosition_data();
+    void firstTransactionOfAHeldPosition();
     void saleTypedPositiveIsStoredNegative_data();
     void saleTypedPositiveIsStoredNegative();
     void saveChecksTheSale_data();
@@ -231,6 +233,66 @@ void TestPurchases::splitTakesTheHoldingsShares()
     QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), 100.0);
     QCOMPARE(t->value(QStringLiteral("Price")).toDouble(), 10.0);
     QCOMPARE(t->value(QStringLiteral("Extension")).toDouble(), 1000.0);
+}
+
+void TestPurchases::firstTransactionOfAHeldPosition_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("throughSave"); // the Save button, or the entry panel's own button
+    QTest::addColumn<bool>("record");      // the answer: record the held position first
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("aveCost");
+
+    // 100 held at an average cost of 10, and no transaction yet.
+    QTest::newRow("purchase, recorded") << "Purchase 50 16" << false << true << 150.0 << 12.0;
+    QTest::newRow("purchase, not recorded") << "Purchase 50 16" << false << false << 50.0 << 16.0;
+    QTest::newRow("sale, recorded") << "Sell 30 20" << true << true << 70.0 << 10.0;
+    QTest::newRow("sale, not recorded") << "Sell 30 20" << true << false << -30.0 << 0.0;
+}
+
+void TestPurchases::firstTransactionOfAHeldPosition()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, throughSave);
+    QFETCH(bool, record);
+    QFETCH(double, quantity);
+    QFETCH(double, aveCost);
+
+    AppSession app;
+    startWithHolding(app, 20, {}, 100, 10);
+    MessageBox::setNextAnswer(record ? QMessageBox::Yes : QMessageBox::No);
+    typeTransaction(step, day(0), !throughSave);
+    if (throughSave)
+        QCOMPARE(saveAndTakeMessage(), QString());
+    const QString question = MessageBox::lastText();
+    QVERIFY2(question.contains(QStringLiteral("IBM")), qPrintable(question));
+
+    for (TableStore *store : {Tillwick1->ClientDataSet1, Tillwick1->ClientDataSet6}) {
+        QCOMPARE(holdingField(store, QStringLiteral("IBM"), "Quantity"), quantity);
+        QCOMPARE(holdingField(store, QStringLiteral("IBM"), "AveCost"), aveCost);
+    }
+    // Asked before the first transaction only.
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    typeTransaction(QStringLiteral("Purchase 10 12"), day(1));
+    QCOMPARE(MessageBox::lastText(), question);
+    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), quantity + 10);
+
+    app.restart();
+    TableStore *t = Tillwick1->ClientDataSet2;
+    t->setFilter(QString());
+    t->setIndexFieldNames(QStringLiteral("ID"));
+    QCOMPARE(t->recordCount(), record ? 3 : 2);
+    t->first();
+    if (record) {
+        // The held position, at its average cost and dated today, before the new transaction.
+        QCOMPARE(t->value(QStringLiteral("Transaction")).toString(), QStringLiteral("Purchase"));
+        QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), 100.0);
+        QCOMPARE(t->value(QStringLiteral("Price")).toDouble(), 10.0);
+        QCOMPARE(t->value(QStringLiteral("TransDateDsp")).toDateTime().date(), QDate::currentDate());
+        t->next();
+    }
+    QCOMPARE(t->value(QStringLiteral("TransactionDate")).toString(), QStringLiteral("20240301000"));
+    QCOMPARE(t->value(QStringLiteral("Transaction")).toString(), step.section(QLatin1Char(' '), 0, 0));
 }
 
 void TestPurchases::saleTypedPositiveIsStoredNegative_data()

@@ -112,6 +112,8 @@ private slots:
     void holdingsMenuRefusedDuringARun();
     void names_data();
     void names();
+    void namesKeepTheGridsOrder_data();
+    void namesKeepTheGridsOrder();
     void noQuotesWhileNamesAreFetched();
     void markersAtStart_data();
     void markersAtStart();
@@ -564,10 +566,51 @@ void TestQuoteRun::names()
     QCOMPARE(holdingOf(s, kBank, QStringLiteral("AAPL")).value(QStringLiteral("Name")).toString(), names[0]);
     QCOMPARE(holdingOf(s, kBank, QStringLiteral("JPM")).value(QStringLiteral("Name")).toString(), names[1]);
     QCOMPARE(m_server->requestedTargets().size(), requests);
-    QCOMPARE(s->indexFieldNames(), QStringLiteral("ID"));
     QVERIFY(Tillwick1->TQuoteBtn->isEnabled());
     QTest::mouseClick(ReName1->CloseBtn, Qt::LeftButton);
     QVERIFY(!ReName1->isVisible());
+}
+
+void TestQuoteRun::namesKeepTheGridsOrder_data()
+{
+    QTest::addColumn<bool>("byPrice");
+    QTest::newRow("by symbol, as at start") << false;
+    QTest::newRow("by price, chosen by the user") << true;
+}
+
+void TestQuoteRun::namesKeepTheGridsOrder()
+{
+    QFETCH(bool, byPrice);
+    useNameService();
+    // Made in this order, so the order of creation differs from both sorts.
+    QVariantMap zed = holdingRecord(kBank, QStringLiteral("ZZZ"), 1, 5, 1);
+    QVariantMap apple = holdingRecord(kBank, QStringLiteral("AAPL"), 1, 30, 1);
+    apple.insert(QStringLiteral("Name"), QString());
+    QVariantMap chase = holdingRecord(kBank, QStringLiteral("JPM"), 1, 10, 1);
+    AppSession app;
+    startOn(app, {zed, apple, chase});
+    m_server->answer("/beta/stock/AAPL/quote", 200, fixture("iex_quote_AAPL.json"), "application/json");
+    if (byPrice)
+        Tillwick1->pmnuSortPrice->trigger();
+    const auto symbols = [] {
+        QStringList shown;
+        for (int row = 0; row < Tillwick1->StringGrid1->model()->rowCount(); ++row)
+            shown << cell(Tillwick1->StringGrid1, row, 3);
+        return shown;
+    };
+    const QStringList before = symbols();
+    QCOMPARE(before, byPrice ? QStringList({"ZZZ", "JPM", "AAPL"}) : QStringList({"AAPL", "JPM", "ZZZ"}));
+    const QString order = Tillwick1->ClientDataSet1->indexFieldNames();
+    const QString viewOrder = Tillwick1->ClientDataSet6->indexFieldNames();
+
+    Tillwick1->TRenameBtnClick();
+    QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);
+    QCOMPARE(
+            holdingOf(Tillwick1->ClientDataSet1, kBank, QStringLiteral("AAPL")).value(QStringLiteral("Name")),
+            QVariant(QStringLiteral("Apple Inc")));
+    QCOMPARE(symbols(), before);
+    QCOMPARE(Tillwick1->ClientDataSet1->indexFieldNames(), order);
+    QCOMPARE(Tillwick1->ClientDataSet6->indexFieldNames(), viewOrder);
 }
 
 void TestQuoteRun::noQuotesWhileNamesAreFetched()

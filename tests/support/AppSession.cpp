@@ -27,6 +27,8 @@ void AppSession::start()
     if (m_running)
         return;
     CreateWindows();
+    if (!Tillwick1)
+        return; // the user chose to quit at start
     Tillwick1->show();
     QCoreApplication::processEvents();
     m_running = true;

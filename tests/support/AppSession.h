@@ -18,9 +18,12 @@ public:
     AppSession(const AppSession &) = delete;
     AppSession &operator=(const AppSession &) = delete;
 
+    // Leaves the program stopped (isRunning() false) when the user chose to quit at start.
     void start();
     void stop();
     void restart();
+
+    bool isRunning() const { return m_running; }
 
     QString dataPath(const QString &fileName) const;
     ScopedWorkDir &dir() { return m_dir; }

@@ -59,6 +59,8 @@ private slots:
     void init() { MessageBox::setNextAnswer(QMessageBox::NoButton); }
     void backupIntoAnEmptyFolder();
     void backupAsksBeforeReplacing();
+    void unreadableTableIsNotBackedUp_data();
+    void unreadableTableIsNotBackedUp();
     void restoreOnlyWhatTheFolderHolds();
     void nameWithoutSeparatorIsTheFolder();
     void unreadableBackupIsNotRestored();
@@ -101,6 +103,57 @@ void TestBackup::backupAsksBeforeReplacing()
                      + QStringLiteral("/History File Already Exists. Do you want to Replace the File ?"));
     QCOMPARE(bytesOf(old), QByteArray("an older backup"));
     QCOMPARE(filesIn(folder.path()).size(), 4);
+}
+
+void TestBackup::unreadableTableIsNotBackedUp_data()
+{
+    QTest::addColumn<bool>("olderBackup");
+    QTest::newRow("into an empty folder") << false;
+    QTest::newRow("over an older backup") << true;
+}
+
+void TestBackup::unreadableTableIsNotBackedUp()
+{
+    QFETCH(bool, olderBackup);
+    AppSession app;
+    seedAndStart(app, oneAccount());
+    app.stop();
+    {
+        QFile damaged(app.dataPath(QStringLiteral("History.cds")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    MessageBox::setNextAnswer(QMessageBox::Ok); // told at start that the history cannot be read
+    app.start();
+    QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), 0);
+
+    QTemporaryDir folder;
+    const QString backup = folder.filePath(QStringLiteral("History.cds"));
+    if (olderBackup) {
+        seedTable(backup,
+                  QStringLiteral("History.cds"),
+                  {historyRecord(kBank, QStringLiteral("IBM"), 2, 10),
+                   historyRecord(kBank, QStringLiteral("IBM"), 2, 11)});
+    }
+    const QByteArray backupBefore = bytesOf(backup);
+    MessageBox::setNextAnswer(QMessageBox::Yes); // replace whatever is asked about
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    run(false, folder.filePath(QStringLiteral("Backup.d")));
+
+    QVERIFY2(MessageBox::lastText().contains(
+                     QDir::toNativeSeparators(app.dataPath(QStringLiteral("History.cds")))),
+             qPrintable(MessageBox::lastText()));
+    QVERIFY(Tillwick1->Label10->text() != QStringLiteral(" Files Copied."));
+    QCOMPARE(QFile::exists(backup), olderBackup);
+    QCOMPARE(bytesOf(backup), backupBefore);
+    if (olderBackup)
+        QCOMPARE(readTable(backup, QStringLiteral("History.cds")).size(), 2);
+    // The readable tables are copied all the same.
+    QCOMPARE(readTable(folder.filePath(QStringLiteral("Summary.cds")), QStringLiteral("Summary.cds")).size(),
+             1);
+    QCOMPARE(
+            readTable(folder.filePath(QStringLiteral("Accounts.cds")), QStringLiteral("Accounts.cds")).size(),
+            1);
 }
 
 void TestBackup::restoreOnlyWhatTheFolderHolds()
