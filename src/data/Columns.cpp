@@ -1,11 +1,9 @@
 #include "data/Columns.h"
 
+#include "data/Memory.h"
+
 #include <QDateTime>
 #include <algorithm>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 
 #include <cmath>
 #include <limits>
@@ -66,25 +64,6 @@ void Columns::popRow()
     m_keys.pop_back();
     m_flags.pop_back();
 }
-
-namespace {
-// Touching fresh memory page by page is slow in virtual machines; asking the kernel to back the
-// reserved space at once is much cheaper. Old kernels refuse, which only costs the speed-up.
-template<typename T>
-void backWithMemory(std::vector<T> &v)
-{
-#ifdef Q_OS_LINUX
-    constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
-    const quintptr page = 4096;
-    const quintptr begin = (quintptr(v.data()) + page - 1) & ~(page - 1);
-    const quintptr end = quintptr(v.data() + v.capacity()) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, kPopulateWrite);
-#else
-    Q_UNUSED(v);
-#endif
-}
-} // namespace
 
 void Columns::reserve(quint32 rows)
 {

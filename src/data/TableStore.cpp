@@ -132,21 +132,28 @@ void TableStore::detach()
 
 // Shows the table's rows through this store's index and filter, which stay with the store
 // across close and open.
+// Shows the table's rows through this store's index and filter, which stay with the store
+// across close and open; one that no longer fits the layout is dropped.
 void TableStore::showRows()
 {
     m_pending.reset({});
     m_termMasks.clear();
     setState(State::Browse);
-    if (!setIndexFieldNames(m_indexText)) {
+    m_indexFields.clear();
+    if (!indexFieldsOf(m_indexText, &m_indexFields)) {
         m_indexText.clear();
         m_indexFields.clear();
-        rebuildOrder();
     }
-    if (!setFilter(m_filterText)) {
-        m_filterText.clear();
-        m_filter.reset();
-        rebuildView(quint32(-1));
+    m_filter.reset();
+    if (!m_filterText.trimmed().isEmpty()) {
+        QString error;
+        m_filter = Filter::parse(m_filterText, fields(), &error);
+        if (!m_filter)
+            m_filterText.clear();
     }
+    clearError();
+    rebuildOrder();
+    rebuildView(quint32(-1));
 }
 
 bool TableStore::tableFailure(const TableFile::Result &result)

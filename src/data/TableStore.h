@@ -141,6 +141,7 @@ private:
     void showRows();
     bool tableFailure(const TableFile::Result &result);
 
+    bool indexFieldsOf(const QString &names, std::vector<int> *out);
     bool lessInIndex(quint32 a, quint32 b) const;
     bool passesFilter(quint32 row) const;
     void prepareFilterMasks() const;

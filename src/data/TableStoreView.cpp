@@ -1,4 +1,5 @@
 // The rows shown by a table store: index order and filter.
+#include "data/Memory.h"
 #include "data/SharedTable.h"
 #include "data/TableStore.h"
 
@@ -112,12 +113,16 @@ void TableStore::rebuildOrder()
     // Another store on the table in the same order has done the sorting already.
     for (const TableStore *s : m_table->m_stores) {
         if (s != this && !s->m_orderStale && s->m_indexFields == m_indexFields) {
-            m_order = s->m_order;
+            assignBacked(m_order, s->m_order);
             return;
         }
     }
     const Columns &rows = cols();
-    m_order.reserve(rows.rowCount());
+    if (m_order.capacity() < rows.rowCount()) {
+        std::vector<quint32>().swap(m_order);
+        m_order.reserve(rows.rowCount() + rows.rowCount() / 64 + 16);
+        backWithMemory(m_order);
+    }
     for (quint32 r = 0; r < rows.rowCount(); ++r) {
         if (!(rows.flags(r) & Columns::Deleted))
             m_order.push_back(r);
@@ -156,7 +161,7 @@ void TableStore::rebuildView(quint32 keepRow)
     m_view.clear();
     const bool everyRow = !m_filtered || !m_filter || m_filter->isEmpty();
     if (everyRow) {
-        m_view = m_order;
+        assignBacked(m_view, m_order);
     } else {
         prepareFilterMasks();
         for (quint32 r : m_order) {
@@ -243,10 +248,8 @@ void TableStore::setCaseInsensitive(bool insensitive)
         rebuildView(m_current >= 0 ? m_view[m_current] : quint32(-1));
 }
 
-bool TableStore::setIndexFieldNames(const QString &names)
+bool TableStore::indexFieldsOf(const QString &names, std::vector<int> *out)
 {
-    clearError();
-    std::vector<int> indexFields;
     const QStringList parts = names.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         const int f = fieldIndex(part.trimmed());
@@ -255,8 +258,17 @@ bool TableStore::setIndexFieldNames(const QString &names)
                         QCoreApplication::translate("TableStore", "There is no field %1 to order by.")
                                 .arg(part.trimmed()));
         }
-        indexFields.push_back(f);
+        out->push_back(f);
     }
+    return true;
+}
+
+bool TableStore::setIndexFieldNames(const QString &names)
+{
+    clearError();
+    std::vector<int> indexFields;
+    if (!indexFieldsOf(names, &indexFields))
+        return false;
     m_indexText = names;
     m_indexFields = std::move(indexFields);
     if (isOpen() && ensureBrowse()) {
@@ -267,7 +279,6 @@ bool TableStore::setIndexFieldNames(const QString &names)
     return true;
 }
 
-// Keeps the cursor on the row it stood on, or near fallback when that row left the view.
 void TableStore::followCurrent(quint32 currentRow, int fallback)
 {
     const bool wasEmpty = m_current < 0;

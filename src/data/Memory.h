@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+// Touching fresh memory page by page is slow in virtual machines; asking the kernel to back the
+// reserved space of v at once is much cheaper. Kernels that refuse only cost the speed-up.
+template<typename T>
+void backWithMemory(std::vector<T> &v)
+{
+#ifdef Q_OS_LINUX
+    constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
+    const quintptr page = 4096;
+    const quintptr begin = (quintptr(v.data()) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(v.data() + v.capacity()) & ~(page - 1);
+    if (end <= begin)
+        return;
+    // Large columns on huge pages take a fault per 2 MB instead of one per 4 KB.
+    if (end - begin >= 4 * 1024 * 1024)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void *>(begin), end - begin, kPopulateWrite);
+#else
+    Q_UNUSED(v);
+#endif
+}
+
+// to becomes a copy of from, in memory backed at once, with room for a few more.
+template<typename T>
+void assignBacked(std::vector<T> &to, const std::vector<T> &from)
+{
+    if (to.capacity() >= from.size()) {
+        to.assign(from.begin(), from.end());
+        return;
+    }
+    std::vector<T> fresh;
+    fresh.reserve(from.size() + from.size() / 64 + 16);
+    backWithMemory(fresh);
+    fresh.assign(from.begin(), from.end());
+    to.swap(fresh);
+}
