@@ -190,13 +190,116 @@ void SharedTable::compactIfWorthIt()
         return;
     const std::vector<quint32> map = m_cols.compact();
     m_deletedCount = 0;
+    for (const std::shared_ptr<RowOrder> &order : liveOrders()) {
+        for (quint32 &r : order->rows)
+            r = map[r];
+    }
     for (TableStore *store : m_stores)
         store->remapRows(map);
 }
 
 void SharedTable::reloaded()
 {
+    // Orders of the old rows are dropped; the first store to ask for one again sorts it.
+    m_orders.clear();
     for (TableStore *store : m_stores)
-        store->m_orderStale = true;
+        store->m_order.reset();
     forEachOther(nullptr, [](TableStore &store) { store.tableReloaded(); });
+}
+
+std::vector<std::shared_ptr<RowOrder>> SharedTable::liveOrders()
+{
+    std::vector<std::shared_ptr<RowOrder>> live;
+    m_orders.erase(std::remove_if(m_orders.begin(),
+                                  m_orders.end(),
+                                  [&live](const std::weak_ptr<RowOrder> &weak) {
+                                      std::shared_ptr<RowOrder> order = weak.lock();
+                                      if (!order)
+                                          return true;
+                                      live.push_back(std::move(order));
+                                      return false;
+                                  }),
+                   m_orders.end());
+    return live;
+}
+
+std::shared_ptr<RowOrder> SharedTable::orderBy(const std::vector<int> &fields)
+{
+    for (const std::shared_ptr<RowOrder> &order : liveOrders()) {
+        if (order->fields == fields)
+            return order;
+    }
+    auto order = std::make_shared<RowOrder>();
+    order->fields = fields;
+    sortRows(m_cols, fields, order->rows);
+    m_orders.push_back(order);
+    return order;
+}
+
+void SharedTable::rowPosted(TableStore &poster, quint32 row, bool inserted)
+{
+    const std::vector<std::shared_ptr<RowOrder>> orders = liveOrders();
+    const std::vector<TableStore *> stores = m_stores;
+    std::vector<TableStore::Move> moves(stores.size());
+    for (size_t i = 0; i < stores.size(); ++i)
+        stores[i]->beginMove(row, inserted, stores[i] == &poster, moves[i]);
+    poster.setState(TableStore::State::Browse);
+    // The row leaves every order and every view...
+    if (!inserted) {
+        for (const std::shared_ptr<RowOrder> &order : orders) {
+            const auto it = std::find(order->rows.begin(), order->rows.end(), row);
+            if (it != order->rows.end())
+                order->rows.erase(it);
+        }
+    }
+    for (size_t i = 0; i < stores.size(); ++i)
+        stores[i]->leaveView(row, stores[i] == &poster, moves[i]);
+    // ...and comes back where its values now place it.
+    for (const std::shared_ptr<RowOrder> &order : orders) {
+        const auto it = std::lower_bound(
+                order->rows.begin(), order->rows.end(), row, [this, &order](quint32 a, quint32 b) {
+                    return rowLess(m_cols, order->fields, a, b);
+                });
+        order->rows.insert(it, row);
+    }
+    for (size_t i = 0; i < stores.size(); ++i)
+        stores[i]->finishMove(row, stores[i] == &poster, moves[i]);
+}
+
+void SharedTable::rowRemoved(quint32 row)
+{
+    const std::vector<TableStore *> stores = m_stores;
+    std::vector<std::pair<int, quint32>> places; // position in the view, current row
+    for (TableStore *store : stores) {
+        const quint32 current = store->m_current >= 0 ? store->viewRow(store->m_current) : quint32(-1);
+        if (store->m_state == TableStore::State::Edit && current == row)
+            store->cancel(); // the row is gone
+        places.emplace_back(store->findInView(row), current);
+    }
+    for (const std::shared_ptr<RowOrder> &order : liveOrders()) {
+        const auto it = std::find(order->rows.begin(), order->rows.end(), row);
+        if (it != order->rows.end())
+            order->rows.erase(it);
+    }
+    for (size_t i = 0; i < stores.size(); ++i)
+        stores[i]->rowRemovedFromTable(row, places[i].first, places[i].second);
+}
+
+void SharedTable::shownRowsRemoved(TableStore &remover)
+{
+    const auto gone = [this](quint32 r) {
+        return r < m_cols.rowCount() && (m_cols.flags(r) & Columns::Deleted);
+    };
+    const std::vector<TableStore *> stores = m_stores;
+    std::vector<std::pair<int, quint32>> before; // rows shown, current row
+    for (TableStore *store : stores) {
+        const quint32 current = store->m_current >= 0 ? store->viewRow(store->m_current) : quint32(-1);
+        if (store->m_state == TableStore::State::Edit && gone(current))
+            store->cancel();
+        before.emplace_back(store->rowsShown(), current);
+    }
+    for (const std::shared_ptr<RowOrder> &order : liveOrders())
+        order->rows.erase(std::remove_if(order->rows.begin(), order->rows.end(), gone), order->rows.end());
+    for (size_t i = 0; i < stores.size(); ++i)
+        stores[i]->rowsRemovedFromTable(stores[i] == &remover, before[i].first, before[i].second);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Columns.h"
+#include "data/RowOrder.h"
 #include "data/TableFile.h"
 #include "data/TableStore.h"
 
@@ -40,6 +41,14 @@ public:
     void startEmpty(const FieldList &fields, bool replaceFile);
     void protect(const TableFile::Result &failure, const FieldList &fields);
     TableFile::Result write();
+
+    // The rows in the order of fields, shared with every store that orders by them.
+    std::shared_ptr<RowOrder> orderBy(const std::vector<int> &fields);
+    // A row posted, one removed, or every row flagged removed: each order and each store's view
+    // follows.
+    void rowPosted(TableStore &poster, quint32 row, bool inserted);
+    void rowRemoved(quint32 row);
+    void shownRowsRemoved(TableStore &remover);
     // The table becomes the one of path, registered under key unless that is empty or taken;
     // its next write replaces whatever the file holds.
     void moveTo(const QString &key, const QString &path);
@@ -67,6 +76,9 @@ private:
     void reloaded();
     void compactIfWorthIt();
 
+    std::vector<std::shared_ptr<RowOrder>> liveOrders();
+
+    std::vector<std::weak_ptr<RowOrder>> m_orders;
     QString m_path;
     QString m_key; // in the registry under it; empty for a private table
     bool m_loaded = false;

@@ -86,7 +86,7 @@ void TableStore::setState(State state)
 
 void TableStore::setCurrent(int row, CurrentNotice notice)
 {
-    const int count = int(m_view.size());
+    const int count = rowsShown();
     row = count == 0 ? -1 : std::clamp(row, 0, count - 1);
     m_bof = m_eof = count == 0;
     if (row != m_current || notice == CurrentNotice::Always) {
@@ -127,7 +127,7 @@ void TableStore::detach()
     stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
     m_table.reset();
     m_rows = nullptr;
-    m_orderStale = true;
+    m_order.reset();
 }
 
 // Shows the table's rows through this store's index and filter, which stay with the store
@@ -152,7 +152,7 @@ void TableStore::showRows()
             m_filterText.clear();
     }
     clearError();
-    rebuildOrder();
+    takeOrder();
     rebuildView(quint32(-1));
 }
 
@@ -251,8 +251,8 @@ bool TableStore::close()
     if (!t.path().isEmpty() && !t.m_fileProtected && (t.m_changed || !QFileInfo::exists(t.path())))
         ok = write();
     detach();
-    m_order.clear();
-    m_view.clear();
+    std::vector<quint32>().swap(m_view);
+    m_pendingShown = false;
     m_termMasks.clear();
     m_pending.reset({});
     m_current = -1;
@@ -264,7 +264,7 @@ bool TableStore::close()
 
 int TableStore::recordCount() const
 {
-    return int(m_view.size()) - (m_state == State::Insert ? 1 : 0);
+    return int(shownRows().size());
 }
 
 QVariant TableStore::value(int field) const
@@ -279,11 +279,12 @@ QVariant TableStore::value(const QString &field) const
 
 QVariant TableStore::valueAt(int row, int field) const
 {
-    if (row < 0 || row >= int(m_view.size()) || field < 0 || field >= fieldCount())
+    if (row < 0 || row >= rowsShown() || field < 0 || field >= fieldCount())
         return {};
-    if (m_view[row] == kPendingRow || (row == m_current && m_state == State::Edit))
+    const quint32 r = viewRow(row);
+    if (r == kPendingRow || (row == m_current && m_state == State::Edit))
         return m_pending.value(0, field);
-    return cols().value(m_view[row], field);
+    return cols().value(r, field);
 }
 
 bool TableStore::setValue(const QString &field, const QVariant &value)
@@ -321,10 +322,11 @@ bool TableStore::append()
     startPending();
     if (!fields().isEmpty() && fields().first().type == FieldType::AutoInc)
         m_pending.setInteger(0, 0, m_table->m_nextId++);
-    m_view.push_back(kPendingRow);
+    m_pendingShown = true;
     setState(State::Insert);
-    emit rowsInserted(int(m_view.size()) - 1, int(m_view.size()) - 1);
-    setCurrent(int(m_view.size()) - 1);
+    const int pos = rowsShown() - 1;
+    emit rowsInserted(pos, pos);
+    setCurrent(pos);
     if (m_onNewRecord)
         m_onNewRecord(*this);
     return true;
@@ -340,7 +342,7 @@ bool TableStore::edit()
     if (m_current < 0)
         return fail(ErrorKind::State, tr("There is no record to edit."));
     startPending();
-    m_pending.copyRow(0, cols(), m_view[m_current]);
+    m_pending.copyRow(0, cols(), viewRow(m_current));
     setState(State::Edit);
     return true;
 }
@@ -355,34 +357,13 @@ bool TableStore::post()
     if (!isEditing())
         return true; // the hook cancelled
     const bool inserting = m_state == State::Insert;
-    const int oldPos = m_current;
     SharedTable &t = *m_table;
-    const quint32 row = inserting ? t.m_cols.appendRow(t.m_nextKey++) : m_view[oldPos];
+    const quint32 row = inserting ? t.m_cols.appendRow(t.m_nextKey++) : viewRow(m_current);
     t.m_cols.copyRow(row, m_pending, 0);
     t.markDirty(row);
-
-    m_view.erase(m_view.begin() + oldPos);
-    if (!inserting)
-        removeFromOrder(row);
-    insertIntoOrder(row);
-    prepareFilterMasks(); // the row may have brought texts the filter has not seen
-    const int newPos = passesFilter(row) ? viewPosition(row) : -1;
-    setState(State::Browse);
-    if (newPos == oldPos) {
-        m_view.insert(m_view.begin() + newPos, row);
-        emit rowChanged(newPos);
-    } else {
-        emit rowsRemoved(oldPos, oldPos);
-        if (newPos >= 0) {
-            m_view.insert(m_view.begin() + newPos, row);
-            emit rowsInserted(newPos, newPos);
-        }
-    }
-    setCurrent(newPos >= 0 ? newPos : oldPos, CurrentNotice::Always);
-    // The table may have been closed by a slot above.
-    if (m_table)
-        m_table->forEachOther(this,
-                              [row, inserting](TableStore &s) { s.rowPostedElsewhere(row, inserting); });
+    // Every store on the table shows the row where it now belongs, this one first among equals.
+    const std::shared_ptr<SharedTable> keep = m_table;
+    t.rowPosted(*this, row, inserting);
     if (m_afterPost)
         m_afterPost(*this);
     return true;
@@ -394,8 +375,8 @@ void TableStore::cancel()
         setState(State::Browse);
         emit rowChanged(m_current);
     } else if (m_state == State::Insert) {
-        const int pos = int(m_view.size()) - 1;
-        m_view.pop_back();
+        const int pos = rowsShown() - 1;
+        m_pendingShown = false;
         setState(State::Browse);
         emit rowsRemoved(pos, pos);
         setCurrent(pos, CurrentNotice::Always);
@@ -413,15 +394,10 @@ bool TableStore::remove()
         cancel();
     if (m_current < 0)
         return fail(ErrorKind::State, tr("There is no record to delete."));
-    const int pos = m_current;
-    const quint32 row = m_view[pos];
-    m_table->markRemoved(row);
-    removeFromOrder(row);
-    m_view.erase(m_view.begin() + pos);
-    emit rowsRemoved(pos, pos);
-    setCurrent(pos, CurrentNotice::Always);
-    if (m_table)
-        m_table->forEachOther(this, [row](TableStore &s) { s.rowRemovedElsewhere(row); });
+    const quint32 row = viewRow(m_current);
+    const std::shared_ptr<SharedTable> keep = m_table;
+    keep->markRemoved(row);
+    keep->rowRemoved(row);
     return true;
 }
 
@@ -430,21 +406,12 @@ bool TableStore::removeShown()
     clearError();
     if (isEditing())
         cancel();
-    if (m_view.empty())
+    if (rowsShown() == 0)
         return true;
-    for (quint32 row : m_view)
-        m_table->markRemoved(row);
-    const Columns &rows = cols();
-    m_order.erase(std::remove_if(m_order.begin(),
-                                 m_order.end(),
-                                 [&rows](quint32 r) { return rows.flags(r) & Columns::Deleted; }),
-                  m_order.end());
-    const int last = int(m_view.size()) - 1;
-    m_view.clear();
-    emit rowsRemoved(0, last);
-    setCurrent(0, CurrentNotice::Always);
-    if (m_table)
-        m_table->forEachOther(this, [](TableStore &s) { s.rowsRemovedElsewhere(); });
+    const std::shared_ptr<SharedTable> keep = m_table;
+    for (quint32 row : shownRows())
+        keep->markRemoved(row);
+    keep->shownRowsRemoved(*this);
     return true;
 }
 
@@ -459,7 +426,7 @@ void TableStore::last()
 {
     if (!ensureBrowse())
         return;
-    setCurrent(int(m_view.size()) - 1, CurrentNotice::Always);
+    setCurrent(rowsShown() - 1, CurrentNotice::Always);
 }
 
 void TableStore::next()
@@ -467,7 +434,7 @@ void TableStore::next()
     if (!ensureBrowse())
         return;
     m_bof = false;
-    if (m_current + 1 < int(m_view.size())) {
+    if (m_current + 1 < rowsShown()) {
         setCurrent(m_current + 1);
         m_bof = false;
     } else {
@@ -490,7 +457,7 @@ void TableStore::prior()
 
 bool TableStore::setRecNo(int row)
 {
-    if (row < 0 || row >= int(m_view.size()) || !ensureBrowse())
+    if (row < 0 || row >= rowsShown() || !ensureBrowse())
         return false;
     setCurrent(row);
     m_eof = m_bof = false;
@@ -505,8 +472,9 @@ bool TableStore::locate(const QString &field, const QVariant &value)
         return fail(ErrorKind::Value, tr("There is no field %1.").arg(field));
     if (!ensureBrowse())
         return false;
-    for (int i = 0; i < int(m_view.size()); ++i) {
-        const QVariant v = cols().value(m_view[i], f);
+    const std::vector<quint32> &rows = shownRows();
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const QVariant v = cols().value(rows[i], f);
         if (v.isNull() != value.isNull())
             continue;
         const bool same

@@ -3,6 +3,7 @@
 #include "data/Columns.h"
 #include "data/Field.h"
 #include "data/Filter.h"
+#include "data/RowOrder.h"
 
 namespace TableFile {
 struct Result;
@@ -96,7 +97,7 @@ public:
     bool setValue(int field, const QVariant &value);
     // Value of any row shown, for views.
     QVariant valueAt(int row, int field) const;
-    int rowsShown() const { return int(m_view.size()); }
+    int rowsShown() const { return int(shownRows().size()) + (m_pendingShown ? 1 : 0); }
 
     // Filter and index order.
     bool setFilter(const QString &text);
@@ -145,20 +146,36 @@ private:
     bool lessInIndex(quint32 a, quint32 b) const;
     bool passesFilter(quint32 row) const;
     void prepareFilterMasks() const;
-    void rebuildOrder();
+    bool showsEveryRow() const;
+    void takeOrder();
     void rebuildView(quint32 keepRow);
+
+    // The rows shown: the order itself, or those of it that pass the filter. A row being inserted
+    // is shown after them.
+    const std::vector<quint32> &shownRows() const
+    {
+        static const std::vector<quint32> none;
+        return !m_order ? none : m_allShown ? m_order->rows : m_view;
+    }
+    quint32 viewRow(int pos) const;
     int viewPosition(quint32 row) const;
     int findInView(quint32 row) const;
-    void insertIntoOrder(quint32 row);
-    void removeFromOrder(quint32 row);
 
-    // What other stores on the same table did, brought into this store's view.
-    void rowPostedElsewhere(quint32 row, bool inserted);
-    void rowRemovedElsewhere(quint32 row);
-    void rowsRemovedElsewhere();
+    // A change to the shared rows, brought into this store's view by the table in two steps: the
+    // row leaves every view, then comes back where it now belongs.
+    struct Move
+    {
+        int oldPos = -1;
+        int newPos = -1;
+        quint32 currentRow = 0;
+    };
+    void beginMove(quint32 row, bool inserted, bool posting, Move &move) const;
+    void leaveView(quint32 row, bool posting, Move &move);
+    void finishMove(quint32 row, bool posting, const Move &move);
+    void rowRemovedFromTable(quint32 row, int oldPos, quint32 currentRow);
+    void rowsRemovedFromTable(bool remover, int shownBefore, quint32 currentRow);
     void tableReloaded();
     void remapRows(const std::vector<quint32> &map);
-    void followCurrent(quint32 currentRow, int fallback);
 
     std::shared_ptr<SharedTable> m_table; // while open
     Columns *m_rows = nullptr;            // the table's rows, while open
@@ -169,9 +186,10 @@ private:
     bool m_adoptsLayout = false; // made without fields: takes the layout of each file it reads
     Columns m_pending;           // the row being edited or inserted, seen by no other store
 
-    std::vector<quint32> m_order; // every live row, in index order
-    bool m_orderStale = true;     // the rows changed wholesale since m_order was made
-    std::vector<quint32> m_view;  // the rows shown; a row being inserted is last
+    std::shared_ptr<RowOrder> m_order; // the table's rows in this store's index order, while open
+    std::vector<quint32> m_view;       // the rows shown while a filter is in force
+    bool m_allShown = true;            // no filter: the order itself is shown
+    bool m_pendingShown = false;       // a row being inserted is shown last
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -1,5 +1,4 @@
 // The rows shown by a table store: index order and filter.
-#include "data/Memory.h"
 #include "data/SharedTable.h"
 #include "data/TableStore.h"
 
@@ -49,12 +48,7 @@ constexpr quint32 kNoRow = quint32(-1);
 
 bool TableStore::lessInIndex(quint32 a, quint32 b) const
 {
-    for (int f : m_indexFields) {
-        const int c = cols().compare(a, b, f);
-        if (c != 0)
-            return c < 0;
-    }
-    return a < b;
+    return rowLess(cols(), m_indexFields, a, b);
 }
 
 void TableStore::prepareFilterMasks() const
@@ -106,108 +100,55 @@ bool TableStore::passesFilter(quint32 row) const
     return false;
 }
 
-void TableStore::rebuildOrder()
+bool TableStore::showsEveryRow() const
 {
-    m_order.clear();
-    m_orderStale = false;
-    // Another store on the table in the same order has done the sorting already.
-    for (const TableStore *s : m_table->m_stores) {
-        if (s != this && !s->m_orderStale && s->m_indexFields == m_indexFields) {
-            assignBacked(m_order, s->m_order);
-            return;
-        }
-    }
-    const Columns &rows = cols();
-    if (m_order.capacity() < rows.rowCount()) {
-        std::vector<quint32>().swap(m_order);
-        m_order.reserve(rows.rowCount() + rows.rowCount() / 64 + 16);
-        backWithMemory(m_order);
-    }
-    for (quint32 r = 0; r < rows.rowCount(); ++r) {
-        if (!(rows.flags(r) & Columns::Deleted))
-            m_order.push_back(r);
-    }
-    if (m_indexFields.empty())
-        return;
-    // Stable passes from the last index field to the first; rows start in creation order, which is
-    // the final tie-break. A text field is one counting pass over the ranks of its distinct texts.
-    std::vector<quint32> sorted(m_order.size());
-    for (auto it = m_indexFields.rbegin(); it != m_indexFields.rend(); ++it) {
-        const int f = *it;
-        if (fields().at(f).type != FieldType::Text) {
-            std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
-                return cols().compare(a, b, f) < 0;
-            });
-            continue;
-        }
-        const std::vector<quint32> &rank = cols().pool(f).ranks();
-        const auto bucket = [&](quint32 r) {
-            return cols().isNull(r, f) ? 0u : rank[cols().textIndex(r, f)] + 1; // nulls first
-        };
-        std::vector<quint32> start(rank.size() + 2, 0);
-        for (quint32 r : m_order)
-            ++start[bucket(r) + 1];
-        for (size_t i = 1; i < start.size(); ++i)
-            start[i] += start[i - 1];
-        for (quint32 r : m_order)
-            sorted[start[bucket(r)]++] = r;
-        m_order.swap(sorted);
-    }
+    return !m_filtered || !m_filter || m_filter->isEmpty();
+}
+
+void TableStore::takeOrder()
+{
+    m_order = m_table->orderBy(m_indexFields);
 }
 
 void TableStore::rebuildView(quint32 keepRow)
 {
-    const bool inserting = !m_view.empty() && m_view.back() == kPendingRow;
-    m_view.clear();
-    const bool everyRow = !m_filtered || !m_filter || m_filter->isEmpty();
-    if (everyRow) {
-        assignBacked(m_view, m_order);
+    m_allShown = showsEveryRow();
+    if (m_allShown) {
+        std::vector<quint32>().swap(m_view);
     } else {
         prepareFilterMasks();
-        for (quint32 r : m_order) {
+        m_view.clear();
+        for (quint32 r : m_order->rows) {
             if (passesFilter(r))
                 m_view.push_back(r);
         }
     }
-    if (inserting)
-        m_view.push_back(kPendingRow);
-    int pos = 0;
-    if (keepRow != quint32(-1)) {
-        const auto it = std::find(m_view.begin(), m_view.end(), keepRow);
-        if (it != m_view.end())
-            pos = int(it - m_view.begin());
-    }
-    setCurrent(pos, CurrentNotice::Always);
+    const int pos = keepRow == kNoRow ? -1 : findInView(keepRow);
+    setCurrent(std::max(pos, 0), CurrentNotice::Always);
     emit reset();
+}
+
+quint32 TableStore::viewRow(int pos) const
+{
+    const std::vector<quint32> &rows = shownRows();
+    return size_t(pos) < rows.size() ? rows[pos] : kPendingRow;
 }
 
 int TableStore::viewPosition(quint32 row) const
 {
-    const auto end = !m_view.empty() && m_view.back() == kPendingRow ? m_view.end() - 1 : m_view.end();
+    const std::vector<quint32> &rows = shownRows();
     const auto it = std::lower_bound(
-            m_view.begin(), end, row, [this](quint32 a, quint32 b) { return lessInIndex(a, b); });
-    return int(it - m_view.begin());
+            rows.begin(), rows.end(), row, [this](quint32 a, quint32 b) { return lessInIndex(a, b); });
+    return int(it - rows.begin());
 }
 
 int TableStore::findInView(quint32 row) const
 {
-    const auto it = std::find(m_view.begin(), m_view.end(), row);
-    return it == m_view.end() ? -1 : int(it - m_view.begin());
-}
-
-void TableStore::insertIntoOrder(quint32 row)
-{
-    const auto it = std::lower_bound(
-            m_order.begin(), m_order.end(), row, [this](quint32 a, quint32 b) { return lessInIndex(a, b); });
-    m_order.insert(it, row);
-}
-
-void TableStore::removeFromOrder(quint32 row)
-{
-    // The row's values may have changed since it was placed, so search it by number.
-    const auto it = std::find(m_order.begin(), m_order.end(), row);
-    if (it != m_order.end())
-        m_order.erase(it);
+    const std::vector<quint32> &rows = shownRows();
+    if (row == kPendingRow)
+        return m_pendingShown ? int(rows.size()) : -1;
+    const auto it = std::find(rows.begin(), rows.end(), row);
+    return it == rows.end() ? -1 : int(it - rows.begin());
 }
 
 bool TableStore::setFilter(const QString &text)
@@ -224,7 +165,7 @@ bool TableStore::setFilter(const QString &text)
     m_filter = std::move(parsed);
     m_termMasks.clear();
     if (isOpen() && ensureBrowse())
-        rebuildView(m_current >= 0 ? m_view[m_current] : quint32(-1));
+        rebuildView(m_current >= 0 ? viewRow(m_current) : kNoRow);
     return true;
 }
 
@@ -234,7 +175,7 @@ void TableStore::setFiltered(bool filtered)
         return;
     m_filtered = filtered;
     if (isOpen() && ensureBrowse())
-        rebuildView(m_current >= 0 ? m_view[m_current] : quint32(-1));
+        rebuildView(m_current >= 0 ? viewRow(m_current) : kNoRow);
 }
 
 void TableStore::setCaseInsensitive(bool insensitive)
@@ -245,7 +186,7 @@ void TableStore::setCaseInsensitive(bool insensitive)
     m_filterCase = cs;
     m_termMasks.clear();
     if (isOpen() && ensureBrowse())
-        rebuildView(m_current >= 0 ? m_view[m_current] : quint32(-1));
+        rebuildView(m_current >= 0 ? viewRow(m_current) : kNoRow);
 }
 
 bool TableStore::indexFieldsOf(const QString &names, std::vector<int> *out)
@@ -272,101 +213,94 @@ bool TableStore::setIndexFieldNames(const QString &names)
     m_indexText = names;
     m_indexFields = std::move(indexFields);
     if (isOpen() && ensureBrowse()) {
-        const quint32 keep = m_current >= 0 ? m_view[m_current] : quint32(-1);
-        rebuildOrder();
+        const quint32 keep = m_current >= 0 ? viewRow(m_current) : kNoRow;
+        takeOrder();
         rebuildView(keep);
     }
     return true;
 }
 
-void TableStore::followCurrent(quint32 currentRow, int fallback)
+void TableStore::beginMove(quint32 row, bool inserted, bool posting, Move &move) const
 {
-    const bool wasEmpty = m_current < 0;
-    const int pos = currentRow == kNoRow ? -1 : findInView(currentRow);
-    if (pos >= 0 && !wasEmpty) {
-        if (pos != m_current) {
-            m_current = pos;
-            emit currentChanged(pos);
-        }
+    move.currentRow = m_current >= 0 ? viewRow(m_current) : kNoRow;
+    if (posting)
+        move.oldPos = inserted ? int(shownRows().size()) : m_current;
+    else
+        move.oldPos = inserted ? -1 : findInView(row);
+}
+
+void TableStore::leaveView(quint32 row, bool posting, Move &move)
+{
+    if (!m_allShown && move.oldPos >= 0 && size_t(move.oldPos) < m_view.size() && m_view[move.oldPos] == row)
+        m_view.erase(m_view.begin() + move.oldPos);
+    if (posting)
+        m_pendingShown = false;
+    prepareFilterMasks(); // the row may have brought texts the filter has not seen
+    move.newPos = passesFilter(row) ? viewPosition(row) : -1;
+    if (move.oldPos >= 0 && move.oldPos != move.newPos)
+        emit rowsRemoved(move.oldPos, move.oldPos);
+}
+
+void TableStore::finishMove(quint32 row, bool posting, const Move &move)
+{
+    if (move.newPos >= 0 && !m_allShown)
+        m_view.insert(m_view.begin() + move.newPos, row);
+    if (move.newPos >= 0 && move.newPos == move.oldPos)
+        emit rowChanged(move.newPos);
+    else if (move.newPos >= 0)
+        emit rowsInserted(move.newPos, move.newPos);
+    if (posting || move.currentRow == row) {
+        setCurrent(move.newPos >= 0 ? move.newPos : move.oldPos, CurrentNotice::Always);
         return;
     }
-    const bool eof = m_eof;
-    const bool bof = m_bof;
-    setCurrent(wasEmpty ? 0 : fallback, CurrentNotice::Always);
-    // A walk that had reached an end stays there.
-    if (!wasEmpty && !m_view.empty()) {
-        m_eof = eof;
-        m_bof = bof;
+    if (m_current < 0) {
+        setCurrent(0);
+        return;
+    }
+    // The cursor stays on its row, wherever the change moved it.
+    int current = m_current;
+    if (move.oldPos >= 0 && move.oldPos < current)
+        --current;
+    if (move.newPos >= 0 && move.newPos <= current)
+        ++current;
+    if (current != m_current) {
+        m_current = current;
+        emit currentChanged(current);
     }
 }
 
-void TableStore::rowPostedElsewhere(quint32 row, bool inserted)
+void TableStore::rowRemovedFromTable(quint32 row, int oldPos, quint32 currentRow)
 {
-    const quint32 currentRow = m_current >= 0 ? m_view[m_current] : kNoRow;
-    int oldPos = -1;
-    if (!inserted) {
-        if (m_state == State::Edit && currentRow == row) {
-            // Both stores edit the row: the one that posts last wins, as with any two editors.
-        }
-        oldPos = findInView(row);
-        removeFromOrder(row);
-    }
-    insertIntoOrder(row);
-    prepareFilterMasks();
-    if (oldPos >= 0) {
+    if (oldPos < 0)
+        return;
+    if (!m_allShown)
         m_view.erase(m_view.begin() + oldPos);
-        const int newPos = passesFilter(row) ? viewPosition(row) : -1;
-        if (newPos == oldPos) {
-            m_view.insert(m_view.begin() + newPos, row);
-            emit rowChanged(newPos);
-            return;
-        }
-        emit rowsRemoved(oldPos, oldPos);
-        if (newPos >= 0) {
-            m_view.insert(m_view.begin() + newPos, row);
-            emit rowsInserted(newPos, newPos);
-        }
-        followCurrent(currentRow, oldPos);
-        return;
+    emit rowsRemoved(oldPos, oldPos);
+    if (currentRow == row) {
+        setCurrent(oldPos, CurrentNotice::Always);
+    } else if (oldPos < m_current) {
+        --m_current;
+        emit currentChanged(m_current);
     }
-    if (!passesFilter(row))
-        return;
-    const int newPos = viewPosition(row);
-    m_view.insert(m_view.begin() + newPos, row);
-    emit rowsInserted(newPos, newPos);
-    followCurrent(currentRow, m_current);
 }
 
-void TableStore::rowRemovedElsewhere(quint32 row)
-{
-    const quint32 currentRow = m_current >= 0 ? m_view[m_current] : kNoRow;
-    if (m_state == State::Edit && currentRow == row)
-        cancel(); // the row is gone
-    removeFromOrder(row);
-    const int pos = findInView(row);
-    if (pos < 0)
-        return;
-    m_view.erase(m_view.begin() + pos);
-    emit rowsRemoved(pos, pos);
-    followCurrent(currentRow == row ? kNoRow : currentRow, pos);
-}
-
-void TableStore::rowsRemovedElsewhere()
+void TableStore::rowsRemovedFromTable(bool remover, int shownBefore, quint32 currentRow)
 {
     const Columns &rows = cols();
     const auto gone = [&rows](quint32 r) {
-        return r != kPendingRow && (rows.flags(r) & Columns::Deleted);
+        return r < rows.rowCount() && (rows.flags(r) & Columns::Deleted);
     };
-    const quint32 currentRow = m_current >= 0 ? m_view[m_current] : kNoRow;
-    if (m_state == State::Edit && gone(currentRow))
-        cancel();
-    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), gone), m_order.end());
-    const size_t before = m_view.size();
-    m_view.erase(std::remove_if(m_view.begin(), m_view.end(), gone), m_view.end());
-    if (m_view.size() == before)
+    if (!m_allShown)
+        m_view.erase(std::remove_if(m_view.begin(), m_view.end(), gone), m_view.end());
+    if (remover) {
+        emit rowsRemoved(0, shownBefore - 1);
+        setCurrent(0, CurrentNotice::Always);
         return;
-    const int pos = currentRow != kNoRow && !gone(currentRow) ? findInView(currentRow) : -1;
-    const int count = int(m_view.size());
+    }
+    const int count = rowsShown();
+    if (count == shownBefore)
+        return;
+    const int pos = gone(currentRow) ? -1 : findInView(currentRow);
     m_current = count == 0 ? -1 : std::clamp(pos >= 0 ? pos : m_current, 0, count - 1);
     if (count == 0)
         m_eof = m_bof = true;
@@ -377,23 +311,18 @@ void TableStore::rowsRemovedElsewhere()
 void TableStore::tableReloaded()
 {
     // The rows are others now: nothing being edited here refers to them any more.
-    if (m_state == State::Insert)
-        m_view.pop_back();
+    m_pendingShown = false;
     if (isEditing())
         setState(State::Browse);
     if (m_adoptsLayout)
         m_fields = cols().fields();
     m_termMasks.clear();
-    rebuildOrder();
+    takeOrder();
     rebuildView(kNoRow);
 }
 
 void TableStore::remapRows(const std::vector<quint32> &map)
 {
-    for (quint32 &r : m_order)
+    for (quint32 &r : m_view)
         r = map[r];
-    for (quint32 &r : m_view) {
-        if (r != kPendingRow)
-            r = map[r];
-    }
 }

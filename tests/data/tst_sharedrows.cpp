@@ -93,7 +93,8 @@ private slots:
     void openedAgainWithoutReadingTheFile();
     void removedRowsLeaveEveryView();
     void cursorStaysOnItsRowWhenOthersGo();
-    void boundModelFollowsTheOtherStore();
+    void boundModelsFollowEveryStore_data();
+    void boundModelsFollowEveryStore();
 };
 
 void TestSharedRows::changesReachTheOtherStore_data()
@@ -352,30 +353,63 @@ void TestSharedRows::cursorStaysOnItsRowWhenOthersGo()
     QCOMPARE(s.all.recNo(), 0);
 }
 
-void TestSharedRows::boundModelFollowsTheOtherStore()
+void TestSharedRows::boundModelsFollowEveryStore_data()
 {
-    // Changes made through the other store keep a model bound to this one consistent.
+    QTest::addColumn<bool>("sameView");
+    QTest::newRow("the other filtered, in another order") << false;
+    QTest::newRow("both showing every row in one order") << true;
+}
+
+// Changes made through either store keep the models bound to both consistent, and the rows they
+// show are the store's.
+void TestSharedRows::boundModelsFollowEveryStore()
+{
+    QFETCH(bool, sameView);
     TwoStores s;
-    TableModel model(&s.mine, QStringLiteral("Summary"));
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    if (sameView) {
+        QVERIFY(s.mine.setFilter(QString()));
+        QVERIFY(s.mine.setIndexFieldNames(QStringLiteral("Symbol")));
+    }
+    TableModel allModel(&s.all, QStringLiteral("Summary"));
+    TableModel mineModel(&s.mine, QStringLiteral("Summary"));
+    QAbstractItemModelTester allTester(&allModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester mineTester(&mineModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto shownBy = [](const TableModel &model) {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << model.index(r, 2).data().toString();
+        return out;
+    };
+    const auto agree = [&] {
+        QCOMPARE(shownBy(allModel), symbolsShown(s.all));
+        QCOMPARE(shownBy(mineModel), symbolsShown(s.mine));
+    };
+    QVERIFY(s.all.locate(QStringLiteral("Symbol"), QStringLiteral("T")));
     QVERIFY(addRow(s.all, QStringLiteral("A"), QStringLiteral("Q"), 100));
-    QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("Q"));
+    agree();
+    QVERIFY(s.mine.locate(QStringLiteral("Symbol"), QStringLiteral("IBM")));
     QVERIFY(s.all.locate(QStringLiteral("Symbol"), QStringLiteral("Q")));
     QVERIFY(s.all.edit());
+    QVERIFY(s.all.setValue(QStringLiteral("Symbol"), QStringLiteral("AA")));
     QVERIFY(s.all.setValue(QStringLiteral("Price"), 1000));
     QVERIFY(s.all.post());
-    QCOMPARE(model.index(2, 2).data().toString(), QStringLiteral("Q"));
+    agree();
+    QCOMPARE(currentSymbol(s.mine), QStringLiteral("IBM"));
+    QVERIFY(addRow(s.mine, QStringLiteral("A"), QStringLiteral("ZZ"), 5));
+    agree();
+    QCOMPARE(currentSymbol(s.mine), QStringLiteral("ZZ"));
+    QCOMPARE(currentSymbol(s.all), QStringLiteral("AA"));
     QVERIFY(s.all.remove());
-    QCOMPARE(model.rowCount(), 2);
+    agree();
     QVERIFY(s.all.locate(QStringLiteral("Symbol"), QStringLiteral("MSFT")));
     QVERIFY(s.all.edit());
     QVERIFY(s.all.setValue(QStringLiteral("AccountNo"), QStringLiteral("A")));
     QVERIFY(s.all.post());
-    QCOMPARE(model.rowCount(), 3);
-    s.all.setFilter(QString());
+    agree();
+    QVERIFY(s.all.setFilter(QStringLiteral("[Symbol] <> 'T'")));
     QVERIFY(s.all.removeShown());
-    QCOMPARE(model.rowCount(), 0);
+    agree();
+    QCOMPARE(symbolsShown(s.mine), QStringList({"T"}));
 }
 
 QTEST_MAIN(TestSharedRows)
