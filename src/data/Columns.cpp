@@ -88,14 +88,18 @@ void Columns::reserveForLoad(quint32 rows)
 {
     // Room to grow: the first append after a load must not copy every column of a large table.
     reserve(rows + std::max<quint32>(1024, rows / 64));
+}
+
+void Columns::backRows(quint32 from, quint32 to)
+{
     for (Column &c : m_cols) {
-        backWithMemory(c.texts);
-        backWithMemory(c.numbers);
-        backWithMemory(c.integers);
+        backWithMemory(c.texts, from, to);
+        backWithMemory(c.numbers, from, to);
+        backWithMemory(c.integers, from, to);
     }
-    backWithMemory(m_nulls);
-    backWithMemory(m_keys);
-    backWithMemory(m_flags);
+    backWithMemory(m_nulls, from, to);
+    backWithMemory(m_keys, from, to);
+    backWithMemory(m_flags, from, to);
 }
 
 QVariant Columns::value(quint32 row, int field) const
@@ -109,8 +113,11 @@ QVariant Columns::value(quint32 row, int field) const
     case FieldType::Number:
         return c.numbers[row];
     case FieldType::AutoInc:
-    case FieldType::Integer:
-        return int(c.integers[row]);
+    case FieldType::Integer: {
+        // A file may hold numbers wider than the field's; they are shown whole, never cut.
+        const qint64 v = c.integers[row];
+        return v == qint64(int(v)) ? QVariant(int(v)) : QVariant(qlonglong(v));
+    }
     case FieldType::LargeInt:
         return qlonglong(c.integers[row]);
     case FieldType::Boolean:

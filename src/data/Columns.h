@@ -28,8 +28,10 @@ public:
     quint32 appendRow(quint32 key);
     void popRow();
     void reserve(quint32 rows);
-    // The same, for rows about to be read: the memory is backed at once.
+    // The same, for rows about to be read, which may be fewer: backRows() backs the memory of
+    // each stretch before it is filled.
     void reserveForLoad(quint32 rows);
+    void backRows(quint32 from, quint32 to);
 
     QVariant value(quint32 row, int field) const;
     // Stores value as the field's type; false when it cannot be read as that type.

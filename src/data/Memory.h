@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -26,6 +27,25 @@ void backWithMemory(std::vector<T> &v)
     madvise(reinterpret_cast<void *>(begin), end - begin, kPopulateWrite);
 #else
     Q_UNUSED(v);
+#endif
+}
+
+// The same for the reserved elements [from, to) of v only, for a vector filled bit by bit.
+template<typename T>
+void backWithMemory(std::vector<T> &v, size_t from, size_t to)
+{
+#ifdef Q_OS_LINUX
+    constexpr int kPopulateWrite = 23;
+    const quintptr page = 4096;
+    to = std::min(to, v.capacity());
+    const quintptr begin = (quintptr(v.data() + from) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(v.data() + to) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, kPopulateWrite);
+#else
+    Q_UNUSED(v);
+    Q_UNUSED(from);
+    Q_UNUSED(to);
 #endif
 }
 

@@ -83,7 +83,8 @@ void SharedTable::adoptLoaded(Columns &&rows)
         if (hasId && !m_cols.isNull(r, 0))
             maxId = std::max(maxId, m_cols.integer(r, 0));
     }
-    m_nextId = maxId + 1;
+    // Record numbers are 32-bit: a file that used the last one leaves none for new rows.
+    m_nextId = std::min<qint64>(maxId, kLastId) + 1;
     m_loaded = true;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     // The table becomes the one of path, registered under key unless that is empty or taken;
     // its next write replaces whatever the file holds.
     void moveTo(const QString &key, const QString &path);
+
+    static constexpr qint64 kLastId = std::numeric_limits<qint32>::max();
 
     Columns m_cols;
     bool m_changed = false;

@@ -9,10 +9,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace TableFile {
 namespace {
@@ -316,7 +318,11 @@ void loadRows(Stmt &q, const FieldList &fields, bool keepKeys, Columns &rows)
     std::vector<quint8> &flags = rows.allFlags();
     sqlite3_stmt *s = q.get();
     quint32 renumber = 0;
+    // Memory is backed a stretch ahead of the rows read, never for rows the file may not hold.
+    constexpr quint32 kStretch = 65536;
     while (q.step()) {
+        if (keys.size() % kStretch == 0)
+            rows.backRows(quint32(keys.size()), quint32(keys.size()) + kStretch);
         keys.push_back(keepKeys ? quint32(sqlite3_column_int64(s, 0)) : ++renumber);
         flags.push_back(Columns::Persisted);
         quint64 mask = 0;
@@ -361,17 +367,23 @@ Result read(const QString &path, const FieldList *expected, Columns &rows)
         result.writeId = readWriteId(db);
 
         rows.reset(fields);
-        SQLite::Statement count(db, "SELECT max(rowid) FROM rows");
-        count.executeStep();
-        if (count.getColumn(0).getInt64() > qint64(UINT32_MAX) - 1)
+        SQLite::Statement last(db, "SELECT max(rowid) FROM rows");
+        last.executeStep();
+        const qint64 maxRowid = last.getColumn(0).getInt64();
+        if (maxRowid > qint64(UINT32_MAX) - 1)
             result.renumbered = true; // the next write must be a whole one
-        else
-            rows.reserveForLoad(quint32(std::max<qint64>(0, count.getColumn(0).getInt64())));
+        // The largest id says nothing of how many rows there are; the file's size bounds them,
+        // as every row takes a few bytes of it.
+        const qint64 mostRows = QFileInfo(path).size() / (fields.size() + 5) + 1;
+        rows.reserveForLoad(quint32(std::clamp<qint64>(std::min(maxRowid, mostRows), 0, UINT32_MAX / 2)));
         std::string names = "rowid";
         for (const FieldDef &f : fields)
             names += ", " + quoted(f.name);
         Stmt q(db, "SELECT " + names + " FROM rows ORDER BY rowid");
         loadRows(q, fields, !result.renumbered, rows);
+    } catch (const std::bad_alloc &) {
+        rows.reset(expected ? *expected : FieldList());
+        return failure(Error::Io, path, tr("there is not enough memory to load the table."));
     } catch (const SQLite::Exception &e) {
         const Error error = errorOf(e);
         const QString reason = error == Error::NotATableFile ? tr("this is not a table file of this program.")

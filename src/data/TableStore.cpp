@@ -4,6 +4,7 @@
 #include "data/TableFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -319,8 +320,14 @@ bool TableStore::append()
         return fail(ErrorKind::State, tr("The table is not open."));
     if (!ensureBrowse())
         return false;
+    const bool numbered = !fields().isEmpty() && fields().first().type == FieldType::AutoInc;
+    if (numbered && m_table->m_nextId > SharedTable::kLastId) {
+        return fail(ErrorKind::State,
+                    tr("%1 has used every record number, so no record can be added.")
+                            .arg(QDir::toNativeSeparators(m_table->path())));
+    }
     startPending();
-    if (!fields().isEmpty() && fields().first().type == FieldType::AutoInc)
+    if (numbered)
         m_pending.setInteger(0, 0, m_table->m_nextId++);
     m_pendingShown = true;
     setState(State::Insert);

@@ -1,0 +1,156 @@
+// Table files whose numbers would size memory or overflow a counter: each opens in a child process
+// held to a memory limit, and a table that has used its last record number refuses new records.
+#include "data/TableStore.h"
+#include "support/ScopedWorkDir.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+const char *const kOpenVariable = "TILLWICK_OPEN_LIMITED";
+const rlim_t kMemoryLimit = rlim_t(768) * 1024 * 1024;
+
+FieldList fields()
+{
+    return {{QStringLiteral("ID"), FieldType::AutoInc, 0},
+            {QStringLiteral("Symbol"), FieldType::Text, 10},
+            {QStringLiteral("Price"), FieldType::Number, 0}};
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Two rows written by a store, then changed behind its back by sql.
+void makeFile(const QString &path, const QByteArray &sql)
+{
+    {
+        TableStore store(fields());
+        store.setFileName(path);
+        QVERIFY(store.open());
+        for (const char *symbol : {"IBM", "T"}) {
+            QVERIFY(store.append());
+            QVERIFY(store.setValue(QStringLiteral("Symbol"), QString::fromLatin1(symbol)));
+            QVERIFY(store.setValue(QStringLiteral("Price"), 10));
+            QVERIFY(store.post());
+        }
+        QVERIFY(store.close());
+    }
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
+    const QByteArray message = error ? QByteArray(error) : QByteArray();
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, message.constData());
+}
+
+// The child: opens the file under the memory limit and prints what it holds.
+int openLimited(const QString &path)
+{
+    const rlimit limit{kMemoryLimit, kMemoryLimit};
+    setrlimit(RLIMIT_AS, &limit);
+    TableStore store(fields());
+    store.setFileName(path);
+    const bool opened = store.open();
+    QStringList symbols;
+    for (store.first(); !store.eof(); store.next())
+        symbols << store.value(QStringLiteral("Symbol")).toString();
+    std::printf("%s %s\n", opened ? "opened" : "refused", qPrintable(symbols.join(u',')));
+    return 0;
+}
+} // namespace
+
+class TestHostileFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void largeNumbersDoNotSizeMemory_data();
+    void largeNumbersDoNotSizeMemory();
+    void lastRecordNumberIsNeverPassed_data();
+    void lastRecordNumberIsNeverPassed();
+};
+
+void TestHostileFiles::largeNumbersDoNotSizeMemory_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("row id 20,000,000") << QByteArray("UPDATE rows SET rowid = 20000000 WHERE rowid = 2");
+    QTest::newRow("row id 2,147,483,647") << QByteArray("UPDATE rows SET rowid = 2147483647 WHERE rowid = 2");
+    QTest::newRow("the largest row id")
+            << QByteArray("UPDATE rows SET rowid = 9223372036854775807 WHERE rowid = 2");
+    QTest::newRow("the largest ID") << QByteArray("UPDATE rows SET ID = 9223372036854775807 WHERE rowid = 2");
+}
+
+void TestHostileFiles::largeNumbersDoNotSizeMemory()
+{
+    QFETCH(QByteArray, sql);
+    ScopedWorkDir dir;
+    const QString path = dir.filePath(QStringLiteral("History.cds"));
+    makeFile(path, sql);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOpenVariable), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("opened IBM,T"));
+}
+
+void TestHostileFiles::lastRecordNumberIsNeverPassed_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::newRow("the last 32-bit number") << QByteArray("2147483647");
+    QTest::newRow("the largest 64-bit number") << QByteArray("9223372036854775807");
+}
+
+void TestHostileFiles::lastRecordNumberIsNeverPassed()
+{
+    QFETCH(QByteArray, id);
+    ScopedWorkDir dir;
+    const QString path = dir.filePath(QStringLiteral("History.cds"));
+    makeFile(path, "UPDATE rows SET ID = " + id + " WHERE rowid = 2");
+    const QByteArray before = bytesOf(path);
+    TableStore store(fields());
+    store.setFileName(path);
+    QVERIFY(store.open());
+    QVERIFY(!store.append());
+    QCOMPARE(store.lastErrorKind(), TableStore::ErrorKind::State);
+    QVERIFY2(store.lastError().contains(QStringLiteral("History.cds")), qPrintable(store.lastError()));
+    QCOMPARE(store.state(), TableStore::State::Browse);
+    QCOMPARE(store.recordCount(), 2);
+    // The rows there are can still change.
+    QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("IBM")));
+    QVERIFY(store.edit());
+    QVERIFY(store.setValue(QStringLiteral("Price"), 11));
+    QVERIFY(store.post());
+    QVERIFY(store.close());
+    QVERIFY(bytesOf(path) != before);
+    QVERIFY(store.open());
+    QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("T")));
+    QCOMPARE(store.value(QStringLiteral("ID")).toLongLong(), id.toLongLong());
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kOpenVariable))
+        return openLimited(qEnvironmentVariable(kOpenVariable));
+    TestHostileFiles test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hostilefiles.moc"
