@@ -148,7 +148,7 @@ void TestCrashSafety::killedWriterLeavesAWholeTable()
     qInfo("random seed %u", seed);
     int lastStep = 0;
     int advanced = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 200; ++round) {
         QProcess writer;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kWriterVariable), path);
