@@ -9,7 +9,19 @@ QHash<QString, std::weak_ptr<SharedTable>> &registry()
     static QHash<QString, std::weak_ptr<SharedTable>> tables;
     return tables;
 }
+std::vector<std::shared_ptr<SharedTable>> &unwrittenTables()
+{
+    static std::vector<std::shared_ptr<SharedTable>> tables;
+    return tables;
+}
 } // namespace
+
+void SharedTable::keepUnwritten(const std::shared_ptr<SharedTable> &table)
+{
+    auto &kept = unwrittenTables();
+    if (!table->m_key.isEmpty() && std::find(kept.begin(), kept.end(), table) == kept.end())
+        kept.push_back(table);
+}
 
 QString SharedTable::keyOf(const QString &path)
 {
@@ -177,6 +189,11 @@ TableFile::Result SharedTable::write()
     }
     m_dirtyRows.clear();
     m_deletedKeys.clear();
+    auto &kept = unwrittenTables();
+    kept.erase(std::remove_if(kept.begin(),
+                              kept.end(),
+                              [this](const std::shared_ptr<SharedTable> &t) { return t.get() == this; }),
+               kept.end());
     m_knownWriteId = result.writeId;
     m_writeWhole = false;
     m_replaceAny = false;

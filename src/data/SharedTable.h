@@ -24,6 +24,9 @@ public:
     static std::shared_ptr<SharedTable> makePrivate(const QString &path, const FieldList &fields);
     // The open table of path, if any store has one.
     static std::shared_ptr<SharedTable> find(const QString &path);
+    // Keeps a table whose last store closed without writing its changes, so that the next store
+    // on the file shows them and its next write saves them.
+    static void keepUnwritten(const std::shared_ptr<SharedTable> &table);
     // The form of a path under which its table is known.
     static QString keyOf(const QString &path);
 

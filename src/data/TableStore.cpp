@@ -251,6 +251,9 @@ bool TableStore::close()
     const SharedTable &t = *m_table;
     if (!t.path().isEmpty() && !t.m_fileProtected && (t.m_changed || !QFileInfo::exists(t.path())))
         ok = write();
+    // Rows that could not be written stay in memory for the next write that succeeds.
+    if (!ok && m_table->m_changed && m_table->m_stores.size() == 1)
+        SharedTable::keepUnwritten(m_table);
     detach();
     std::vector<quint32>().swap(m_view);
     m_pendingShown = false;

@@ -5,6 +5,7 @@
 #include "support/ScopedWorkDir.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +92,7 @@ private slots:
     void lastCloseWritesAndDropsTheRows();
     void unreadableFileStaysProtectedForEveryStore();
     void openedAgainWithoutReadingTheFile();
+    void rowsThatCouldNotBeWrittenWaitForTheNextWrite();
     void removedRowsLeaveEveryView();
     void cursorStaysOnItsRowWhenOthersGo();
     void boundModelsFollowEveryStore_data();
@@ -321,6 +323,35 @@ void TestSharedRows::openedAgainWithoutReadingTheFile()
     second.last();
     QCOMPARE(second.value(QStringLiteral("ID")).toInt(), rows - 1);
     QVERIFY(QFile::rename(path + QStringLiteral(".away"), path));
+}
+
+void TestSharedRows::rowsThatCouldNotBeWrittenWaitForTheNextWrite()
+{
+    ScopedWorkDir dir;
+    const QString folder = dir.filePath(QStringLiteral("DataFiles"));
+    const QString path = folder + QStringLiteral("/Summary.cds");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        TableStore store(holdingFields());
+        store.setFileName(path);
+        QVERIFY(store.open());
+        QVERIFY(addRow(store, QStringLiteral("A"), QStringLiteral("IBM"), 1));
+        QVERIFY(store.write());
+        // The folder goes away under the program: the next write cannot be made.
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(addRow(store, QStringLiteral("A"), QStringLiteral("T"), 2));
+        QVERIFY(!store.close());
+        QVERIFY2(store.lastError().contains(QStringLiteral("Summary.cds")), qPrintable(store.lastError()));
+    }
+    QVERIFY(QDir().mkpath(folder));
+    TableStore again(holdingFields());
+    again.setFileName(path);
+    again.setIndexFieldNames(QStringLiteral("Symbol"));
+    QVERIFY(again.open());
+    QCOMPARE(symbolsShown(again), QStringList({"IBM", "T"}));
+    QVERIFY(again.hasUnwrittenChanges());
+    QVERIFY(again.close());
+    QCOMPARE(symbolsOnDisk(path), QStringList({"IBM", "T"}));
 }
 
 void TestSharedRows::removedRowsLeaveEveryView()
