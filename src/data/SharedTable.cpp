@@ -97,7 +97,6 @@ void SharedTable::adoptLoaded(Columns &&rows)
     }
     // Record numbers are 32-bit: a file that used the last one leaves none for new rows.
     m_nextId = std::min<qint64>(maxId, kLastId) + 1;
-    m_loaded = true;
 }
 
 TableFile::Result SharedTable::load(const QString &path, const FieldList *expected)

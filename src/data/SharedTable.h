@@ -35,8 +35,6 @@ public:
     SharedTable &operator=(const SharedTable &) = delete;
 
     const QString &path() const { return m_path; }
-    bool isLoaded() const { return m_loaded; }
-    bool isEmptyOfRows() const { return m_cols.rowCount() == 0; }
 
     // Reads path into the table. Own file: the rows are the file's again and unwritten changes are
     // dropped. Any other file: its rows replace the table's and count as unwritten.
@@ -57,7 +55,17 @@ public:
     // its next write replaces whatever the file holds.
     void moveTo(const QString &key, const QString &path);
 
+    void markDirty(quint32 row);
+    void markRemoved(quint32 row);
+    // The stores other than except, still open on this table when their turn comes.
+    template<typename F>
+    void forEachOther(const TableStore *except, F &&f);
+
+    // Record numbers are 32-bit.
     static constexpr qint64 kLastId = std::numeric_limits<qint32>::max();
+
+private:
+    friend class TableStore; // a store is a cursor on these rows
 
     Columns m_cols;
     bool m_changed = false;
@@ -70,13 +78,6 @@ public:
     std::vector<quint32> m_deletedKeys;
     std::vector<TableStore *> m_stores; // the open stores on it, in the order they opened
 
-    void markDirty(quint32 row);
-    void markRemoved(quint32 row);
-    // The stores other than except, still open on this table when their turn comes.
-    template<typename F>
-    void forEachOther(const TableStore *except, F &&f);
-
-private:
     SharedTable() = default;
     void adoptLoaded(Columns &&rows);
     void reloaded();
@@ -87,7 +88,6 @@ private:
     std::vector<std::weak_ptr<RowOrder>> m_orders;
     QString m_path;
     QString m_key; // in the registry under it; empty for a private table
-    bool m_loaded = false;
     quint64 m_knownWriteId = 0;
     bool m_writeWhole = false; // the file's row ids could not be kept
     bool m_replaceAny = false; // the rows did not come from the file
