@@ -186,12 +186,12 @@ bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
     if (QFileInfo::exists(mainStore.fileName()))
         mainStore.open();
     mainStore.first();
-    if (!(this->*openMine)() || !copyRows(mainStore, mine) || !mine.close()) {
+    if (!(this->*openMine)() || !copyRows(mainStore, mine)) {
         MessageBox::warning(this, tr("Merge Accounts"), mine.lastError());
         mine.close();
         return false;
     }
-    return true;
+    return mine.close(); // a write that fails is told where every failed write is
 }
 
 bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
@@ -204,10 +204,8 @@ bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
     if (w->ClientDataSet2->state() == TableStore::State::Edit)
         w->ClientDataSet2->post();
     // Nothing is copied into a file that cannot be written.
-    if (!holdings.write()) {
-        MessageBox::warning(this, tr("Merge Accounts"), holdings.lastError());
+    if (!holdings.write())
         return false;
-    }
 
     holdings.setFilter(accountFilter(from));
     if (holdings.recordCount() == 0)

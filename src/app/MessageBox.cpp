@@ -6,6 +6,7 @@
 namespace {
 QList<QMessageBox::StandardButton> g_nextAnswers;
 QString g_lastText;
+int g_asked = 0;
 } // namespace
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer)
@@ -21,6 +22,11 @@ QString MessageBox::lastText()
     return g_lastText;
 }
 
+int MessageBox::askedCount()
+{
+    return g_asked;
+}
+
 QMessageBox::StandardButton MessageBox::ask(QWidget *parent,
                                             QMessageBox::Icon icon,
                                             const QString &title,
@@ -30,6 +36,7 @@ QMessageBox::StandardButton MessageBox::ask(QWidget *parent,
                                             const Captions &captions)
 {
     g_lastText = text;
+    ++g_asked;
     if (!g_nextAnswers.isEmpty())
         return g_nextAnswers.takeFirst();
     QMessageBox box(icon, title, text, buttons, parent);

@@ -39,8 +39,9 @@ public:
     // The answer given to the next box instead of showing it; answers set one after another
     // answer the boxes in that order. NoButton drops them all, so boxes show again.
     static void setNextAnswer(QMessageBox::StandardButton answer);
-    // The text of the last box asked for, shown or answered.
+    // The text of the last box asked for, shown or answered, and how many were asked for.
     static QString lastText();
+    static int askedCount();
 
 private:
     static QMessageBox::StandardButton ask(QWidget *parent,

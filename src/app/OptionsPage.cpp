@@ -108,8 +108,7 @@ void TTillwick1::SaveOptions()
     o.setValue(QStringLiteral("CalcCstAveQte"), CHKAVCST->isChecked());
     o.setValue(QStringLiteral("GrdFontColor"), qlonglong(ColorPicker1->color().rgba()));
     o.post();
-    if (!o.write())
-        MessageBox::warning(this, tr("Tillwick"), o.lastError());
+    o.write();
     o.edit();
     ApplyOptions();
 }

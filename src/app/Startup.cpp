@@ -61,6 +61,7 @@ void TTillwick1::FormCreate()
     STYLE_PATH = p.STYLE_PATH;
     ApplyGridFontColor();
     makeDataFolder(p);
+    checkDataFolderWritable();
 
     WKTRANSACTION = QStringLiteral("Purchase");
     CMBSTRTACCNT->setFixedWidth(220);
@@ -210,8 +211,8 @@ void TTillwick1::MenuItem7Click()
 
 bool TTillwick1::FormCloseQuery()
 {
-    if (SAVETOFILE_FLG && !ClientDataSet1->write())
-        MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
+    if (SAVETOFILE_FLG)
+        ClientDataSet1->write();
     return true;
 }
 

@@ -1,12 +1,14 @@
 #include "app/Tillwick.h"
 
 #include "app/HuePicker.h"
+#include "app/MessageBox.h"
 #include "app/MessageWin.h"
 #include "app/Windows.h"
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
+#include "data/WriteFailures.h"
 #include "quotes/HttpClient.h"
 
 #include <QAction>
@@ -56,6 +58,12 @@ TTillwick1::TTillwick1(QWidget *parent)
     Timer1->setInterval(1000);
 
     connectHandlers();
+    // Queued: a failed write is told once the handler that wrote has finished.
+    connect(&WriteFailures::instance(),
+            &WriteFailures::failureAdded,
+            this,
+            &TTillwick1::tellWriteFailures,
+            Qt::QueuedConnection);
     FormCreate();
     Timer1->start();
 }
@@ -217,11 +225,14 @@ void TTillwick1::closeAllStores()
     if (m_closed)
         return;
     m_closed = true;
-    // A cell edited in a grid and left with Enter is a finished edit: keep it.
-    for (TableStore *store : {ClientDataSet1, ClientDataSet2}) {
-        if (store && store->state() == TableStore::State::Edit)
-            store->post();
-    }
+    postGridEdits();
+    for (TableStore *store : allStores())
+        store->close();
+}
+
+QList<TableStore *> TTillwick1::allStores() const
+{
+    QList<TableStore *> stores;
     for (TableStore *store : {ClientDataSet1,
                               ClientDataSet6,
                               ClientDataSet2,
@@ -231,8 +242,9 @@ void TTillwick1::closeAllStores()
                               ClientDataSet8,
                               ClientDataSet10}) {
         if (store)
-            store->close();
+            stores.append(store);
     }
+    return stores;
 }
 
 void TTillwick1::showEvent(QShowEvent *event)
@@ -257,6 +269,21 @@ void TTillwick1::closeEvent(QCloseEvent *event)
         return;
     }
     FormClose();
+    // Rows that cannot be written are lost when the program ends: the user decides.
+    const QStringList failures = writeAllStores();
+    if (!failures.isEmpty()) {
+        WriteFailures::instance().takeUntold();
+        const auto answer = MessageBox::question(
+                this,
+                tr("Tillwick"),
+                tr("%1\n\nIf Tillwick quits now, the changes that could not be saved are lost. "
+                   "Quit anyway?")
+                        .arg(failures.join(QStringLiteral("\n"))));
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
 }
 

@@ -54,6 +54,10 @@ public:
 
     // Closes every store, writing what is not yet written.
     void closeAllStores();
+    // Writes every store with unwritten changes; the messages of the writes that failed.
+    QStringList writeAllStores();
+    // Tells the table files that could not be written and were not told yet.
+    void tellWriteFailures();
 
     // Tool bar, left to right.
     QToolBar *ToolBar1 = nullptr;
@@ -519,6 +523,9 @@ private:
     void setQuoteControlsEnabled(bool enabled);
     bool refusedDuringQuoteRun();
     void quoteAccount();
+    QList<TableStore *> allStores() const;
+    void postGridEdits();
+    void checkDataFolderWritable();
 
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;

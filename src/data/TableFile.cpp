@@ -35,9 +35,9 @@ Result failure(Error error, const QString &path, const QString &reason)
     return r;
 }
 
-Error errorOf(const SQLite::Exception &e)
+Error errorOf(int code)
 {
-    switch (e.getErrorCode()) {
+    switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_ERROR: // a database without our tables
         return Error::NotATableFile;
@@ -46,6 +46,52 @@ Error errorOf(const SQLite::Exception &e)
         return Error::Damaged;
     default:
         return Error::Io;
+    }
+}
+
+// Why a write failed, in words a user can act on; SQLite's or the system's own words go to the log.
+Result writeFailure(const QString &path, int code, const QString &detail)
+{
+    qWarning("Writing %s failed: %s", qUtf8Printable(path), qUtf8Printable(detail));
+    switch (code & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return failure(Error::Io,
+                       path,
+                       tr("the file or its folder cannot be written (it may be read-only, or "
+                          "belong to another user)."));
+    case SQLITE_FULL:
+        return failure(Error::Io, path, tr("the disk is full."));
+    case SQLITE_IOERR:
+        return failure(Error::Io, path, tr("the disk is full or the file could not be written."));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return failure(Error::Io, path, tr("another program is using the file."));
+    default:
+        return failure(errorOf(code), path, detail);
+    }
+}
+
+Result writeFailure(const QString &path, const SQLite::Exception &e)
+{
+    const int code = e.getExtendedErrorCode() ? e.getExtendedErrorCode() : e.getErrorCode();
+    return writeFailure(path, code, QString::fromUtf8(e.what()));
+}
+
+Result renameFailure(const QString &path, int error)
+{
+    const QString detail = QString::fromLocal8Bit(strerror(error));
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return writeFailure(path, SQLITE_READONLY, detail);
+    case ENOSPC:
+    case EDQUOT:
+        return writeFailure(path, SQLITE_FULL, detail);
+    default:
+        return writeFailure(path, SQLITE_IOERR, detail);
     }
 }
 
@@ -385,7 +431,7 @@ Result read(const QString &path, const FieldList *expected, Columns &rows)
         rows.reset(expected ? *expected : FieldList());
         return failure(Error::Io, path, tr("there is not enough memory to load the table."));
     } catch (const SQLite::Exception &e) {
-        const Error error = errorOf(e);
+        const Error error = errorOf(e.getErrorCode());
         const QString reason = error == Error::NotATableFile ? tr("this is not a table file of this program.")
                                : error == Error::Damaged     ? tr("the file is damaged (%1).").arg(e.what())
                                                              : QString::fromUtf8(e.what());
@@ -430,7 +476,7 @@ Result write(const QString &path, const Columns &rows, const Changes &changes)
         result.writeId = newWriteId(db);
         transaction.commit();
     } catch (const SQLite::Exception &e) {
-        return failure(errorOf(e), path, QString::fromUtf8(e.what()));
+        return writeFailure(path, e);
     }
     return result;
 }
@@ -455,13 +501,13 @@ Result writeWhole(const QString &path, const Columns &rows)
     } catch (const SQLite::Exception &e) {
         QFile::remove(temp);
         QFile::remove(temp + QLatin1String("-journal"));
-        return failure(Error::Io, path, QString::fromUtf8(e.what()));
+        return writeFailure(path, e);
     }
     settleJournal(path);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        const int error = errno;
         QFile::remove(temp);
-        return failure(Error::Io, path, reason);
+        return renameFailure(path, error);
     }
     return result;
 }

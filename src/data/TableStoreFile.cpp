@@ -2,6 +2,7 @@
 #include "data/SharedTable.h"
 #include "data/TableFile.h"
 #include "data/TableStore.h"
+#include "data/WriteFailures.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +20,20 @@ bool TableStore::write()
     }
     if (!ensureBrowse())
         return false;
-    return tableFailure(m_table->write());
+    const QString key = SharedTable::keyOf(m_table->path());
+    if (tableFailure(m_table->write())) {
+        WriteFailures::instance().succeeded(key);
+        return true;
+    }
+    // Unless the file was replaced, the rows stay in memory and the next write saves them.
+    WriteFailures::instance().failed(
+            key,
+            m_errorKind == ErrorKind::Replaced
+                    ? m_error
+                    : tr("Tillwick could not save %1\n\nThe changes stay in memory and are saved by the "
+                         "next save that succeeds.")
+                              .arg(m_error));
+    return false;
 }
 
 bool TableStore::writeTo(const QString &path)

@@ -83,8 +83,8 @@ bool TTillwick1::CalcAveCost()
     // Paint, but run no other command in the middle of a batch.
     QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    if (!SKIP_FLG && !ClientDataSet6->write())
-        MessageBox::warning(this, tr("Tillwick"), ClientDataSet6->lastError());
+    if (!SKIP_FLG)
+        ClientDataSet6->write();
     return ok;
 }
 
@@ -122,8 +122,8 @@ void TTillwick1::TClcAveCstClick()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
     ClientDataSet1->first();
-    if (CalcAccountAveCosts() && !ClientDataSet1->write())
-        MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
+    if (CalcAccountAveCosts())
+        ClientDataSet1->write();
     SKIP_FLG = false;
     QGuiApplication::restoreOverrideCursor();
 }

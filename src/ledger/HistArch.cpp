@@ -309,8 +309,7 @@ void THistArch1::CleQrySelBtnClick()
 
 void THistArch1::writeArchive()
 {
-    if (!ClientDataSet8->write())
-        MessageBox::warning(this, windowTitle(), ClientDataSet8->lastError());
+    ClientDataSet8->write();
 }
 
 void THistArch1::TDelBtnClick()

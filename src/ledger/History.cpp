@@ -38,8 +38,8 @@ void TTillwick1::AddHistoryRecord()
     h.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
     h.setValue(QStringLiteral("TranType"), WKTRANSACTION);
     h.post();
-    if (!ALLQUOTES_FLG && !h.write())
-        MessageBox::warning(this, tr("Tillwick"), h.lastError());
+    if (!ALLQUOTES_FLG)
+        h.write();
     SetupAllGrids();
 }
 
@@ -97,8 +97,6 @@ bool TTillwick1::ArchiveHistory()
         archive.post();
     }
     const bool written = archive.write();
-    if (!written)
-        MessageBox::warning(this, tr("Tillwick"), archive.lastError());
     archive.close();
     return written;
 }
@@ -159,6 +157,5 @@ void TTillwick1::deleteHistory()
         return;
     if (h.recordCount() > 0)
         h.remove();
-    if (!h.write())
-        MessageBox::warning(this, tr("Tillwick"), h.lastError());
+    h.write();
 }

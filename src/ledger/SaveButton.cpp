@@ -32,8 +32,7 @@ void TTillwick1::TSaveBtnClick()
             if (ClientDataSet1->value(QStringLiteral("Name")).toString().isEmpty())
                 ClientDataSet1->setValue(QStringLiteral("Name"), symbol);
             ClientDataSet1->post();
-            if (!ClientDataSet1->write())
-                MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
+            ClientDataSet1->write();
             ClientDataSet1->close();
             ClientDataSet1->open();
             SetupGrid1();
@@ -57,8 +56,7 @@ void TTillwick1::TSaveBtnClick()
         if (isEditing(t)) {
             offerOpeningPurchase();
             t.post();
-            if (!t.write())
-                MessageBox::warning(this, tr("Tillwick"), t.lastError());
+            t.write();
             t.close();
             OpenDataFile2();
         }

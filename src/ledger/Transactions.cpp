@@ -239,8 +239,7 @@ void TTillwick1::CanPurBtnClick()
     }
     offerOpeningPurchase();
     t.post();
-    if (!t.write())
-        MessageBox::warning(this, tr("Tillwick"), t.lastError());
+    t.write();
 }
 
 void TTillwick1::offerOpeningPurchase()
@@ -319,7 +318,6 @@ void TTillwick1::deleteTransaction()
                  + QStringLiteral(" from the Stock Purchase List ?")))
         return;
     t.remove();
-    if (!t.write())
-        MessageBox::warning(this, tr("Tillwick"), t.lastError());
+    t.write();
     CalcAveCost();
 }

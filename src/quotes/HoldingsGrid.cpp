@@ -123,8 +123,7 @@ void TTillwick1::QuoteInputExitBtnClick()
     if (state != TableStore::State::Edit && state != TableStore::State::Insert)
         return;
     ClientDataSet1->post();
-    if (!ClientDataSet1->write())
-        MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
+    ClientDataSet1->write();
     ClientDataSet6->close();
     OpenDataFile();
 }
@@ -218,8 +217,7 @@ void TTillwick1::TDelBtnClick()
                  + QStringLiteral(" from the Stock List ?")))
         return;
     ClientDataSet1->remove();
-    if (!ClientDataSet1->write())
-        MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
+    ClientDataSet1->write();
 }
 
 void TTillwick1::pmnuDeleteAll1Click()

@@ -225,8 +225,7 @@ void TTillwick1::quoteAccount()
     m_busyAction->setVisible(false);
     Label20->hide();
 
-    if (!s.write())
-        StatusBar1->showMessage(s.lastError(), 8000);
+    s.write();
     QGuiApplication::processEvents();
 
     BuildAccountTree();
@@ -319,8 +318,8 @@ void TTillwick1::TAllQtBtnClick()
         quoteAccount();
     }
     ALLQUOTES_FLG = false;
-    if (accounts > 0 && ClientDataSet3->isOpen() && !ClientDataSet3->write())
-        StatusBar1->showMessage(ClientDataSet3->lastError(), 8000);
+    if (accounts > 0 && ClientDataSet3->isOpen())
+        ClientDataSet3->write();
 }
 
 void TTillwick1::Timer1Timer()

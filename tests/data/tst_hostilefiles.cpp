@@ -1,11 +1,11 @@
 // Table files whose numbers would size memory or overflow a counter: each opens in a child process
 // held to a memory limit, and a table that has used its last record number refuses new records.
 #include "data/TableStore.h"
+#include "support/ChildRun.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -98,15 +98,10 @@ void TestHostileFiles::largeNumbersDoNotSizeMemory()
     ScopedWorkDir dir;
     const QString path = dir.filePath(QStringLiteral("History.cds"));
     makeFile(path, sql);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kOpenVariable), path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("opened IBM,T"));
+    const ChildRun child = runThisProgramWith(kOpenVariable, path);
+    QVERIFY(child.finished);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output.trimmed(), QByteArray("opened IBM,T"));
 }
 
 void TestHostileFiles::lastRecordNumberIsNeverPassed_data()
