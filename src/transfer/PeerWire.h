@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What copies of the program say to each other: discovery datagrams, and the messages of a
+// stream connection. Everything read here comes from the network and is checked before use.
+namespace PeerWire {
+
+constexpr int kVersion = 1;
+constexpr int kMaxDatagram = 8192;
+constexpr int kMaxMessage = 16384;
+constexpr qint64 kMaxStream = qint64(2) * 1024 * 1024 * 1024; // far above any real table
+constexpr qint64 kBlock = 1024 * 1024;
+constexpr int kMaxProfiles = 16;
+constexpr int kMaxText = 200;
+
+// A discovery datagram: a query, an answer announcing a copy, or a copy's goodbye.
+struct Datagram
+{
+    enum class Kind { Query, Announce, Bye };
+    Kind kind = Kind::Query;
+    QByteArray copyId; // random per running copy, 16 bytes
+    QString manager;
+    QStringList profiles;
+    quint16 port = 0; // of the copy's stream server
+    QByteArray fingerprint;
+};
+QByteArray encodeDatagram(const Datagram &d);
+std::optional<Datagram> decodeDatagram(const QByteArray &bytes);
+
+// Messages on a stream connection: a 4-byte big-endian length, then a JSON object; a "stream"
+// message is followed by exactly its size of raw bytes.
+QByteArray frame(const QJsonObject &message);
+// Takes one whole message off the front of buffer. Nothing when more bytes are needed; error set
+// when the bytes cannot be a message.
+std::optional<QJsonObject> takeMessage(QByteArray &buffer, bool *error);
+
+QJsonObject hello(const QByteArray &copyId, const QString &profile, const QString &password);
+QJsonObject welcome(const QByteArray &copyId, const QString &manager, const QStringList &profiles);
+QJsonObject denied(const QString &why);
+QJsonObject streamHeader(const QString &description, qint64 size);
+QJsonObject received();
+
+// A stream's header checked: its description and size, or nothing.
+struct StreamHeader
+{
+    QString description;
+    qint64 size = 0;
+};
+std::optional<StreamHeader> readStreamHeader(const QJsonObject &message);
+
+} // namespace PeerWire
