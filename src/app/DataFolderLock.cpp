@@ -36,7 +36,8 @@ DataFolderLock::Result DataFolderLock::tryTake()
     if (m_lock.isLocked())
         return Result::Taken;
     QDir().mkpath(m_folder);
-    if (m_lock.tryLock(0))
+    // A copy started by the one before it waits for that one to end.
+    if (m_lock.tryLock(qEnvironmentVariableIntValue("TILLWICK_LOCK_WAIT_MS")))
         return Result::Taken;
     if (m_lock.error() != QLockFile::LockFailedError)
         return Result::Unavailable;

@@ -113,6 +113,7 @@ void TTillwick1::FormShow()
     Panel5->hide();
     Panel6->hide();
     TabControl1->setCurrentIndex(0);
+    startPeerFacility();
 }
 
 void TTillwick1::TabControl1Change()

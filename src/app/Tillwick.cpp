@@ -65,6 +65,7 @@ TTillwick1::TTillwick1(QWidget *parent)
             &TTillwick1::tellWriteFailures,
             Qt::QueuedConnection);
     FormCreate();
+    createPeerFacility();
     Timer1->start();
 }
 

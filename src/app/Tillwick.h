@@ -2,6 +2,7 @@
 
 #include "data/DataFiles.h"
 #include "quotes/HttpRequest.h"
+#include "transfer/PeerManager.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -9,7 +10,10 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class HttpClient;
+class PeerProfile;
 class QBarSeries;
 class QChartView;
 class QLineSeries;
@@ -202,6 +206,21 @@ public:
     QRadioButton *RDBACKREST2 = nullptr;
     QPushButton *BackRestBtn = nullptr;
     QString WKFOLDER;
+
+    // Options tab: transfer to another running copy.
+    QLabel *Label12 = nullptr;
+    QComboBox *CMBUSERS = nullptr;
+    QPushButton *FindDevBtn = nullptr;
+    QPushButton *SendFileBtn = nullptr;
+    QGroupBox *GRPIPV = nullptr;
+    QRadioButton *RDIPV4 = nullptr;
+    QRadioButton *RDIPV6 = nullptr;
+    PeerManager *TethMangr1 = nullptr;
+    PeerProfile *TetheringAppProfile1 = nullptr;
+    bool CONNECTED = false;
+    qint32 WKRECV_COUNT = 0;
+    // Starts a new copy of the program on the same data folder; tests look instead.
+    std::function<void()> startNewCopy;
 
     // Graphs tab colour panel.
     HuePicker *ColorPicker2 = nullptr;
@@ -444,6 +463,20 @@ public slots:
     void ColorPicker2DblClick();
     void Panel4DblClick();
 
+    // Transfer to another running copy.
+    void FindDevBtnClick();
+    void FindDevices();
+    void TethMangr1EndManagersDiscovery(const QList<RemoteManager> &managers);
+    void TethMangr1EndProfilesDiscovery();
+    void ListPeerProfiles();
+    void CMBUSERSChange();
+    void SendFileBtnClick();
+    void TetheringAppProfile1ResourceReceived(const ReceivedResource &resource);
+    void RDIPV4Change();
+    void RDIPV6Change();
+    void TethMangr1RequestManagerPassword(const QString &managerText, QString *password);
+    void TethMangr1RemoteManagerShutdown();
+
     // Backup and restore.
     void RDBACKREST1Change();
     void RDBACKREST2Change();
@@ -524,6 +557,11 @@ private:
     bool refusedDuringQuoteRun();
     void quoteAccount();
     QList<TableStore *> allStores() const;
+    void createPeerFacility();
+    void startPeerFacility();
+    void changeAdapter(bool checked, int adapter);
+    bool receivedCopiesAreWhole(QString *failed) const;
+    bool replaceWithReceived(QString *failed);
     void postGridEdits();
     void checkDataFolderWritable();
 
@@ -540,4 +578,9 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_shown = false;
     bool m_closed = false;
+    QList<RemoteProfile> m_peers; // entry i of CMBUSERS shows entry i
+    QByteArray m_receivingFrom;   // the copy whose transfer is arriving
+    QStringList m_receivedNames;  // its files that arrived whole
+    QString m_receivedSummary;    // what they hold, for the question
+    QString m_receivedSender;
 };

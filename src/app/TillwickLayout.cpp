@@ -402,16 +402,33 @@ void TTillwick1::createOptionsTab()
     ColorPicker1->setToolTip(tr("Grid text colour"));
     form->addWidget(ColorPicker1);
 
-    // Transfer to another copy, and backup and restore, come with their own work.
     auto *transfer = named(new QGroupBox(Panel2), "GRPTRANSFER");
     auto *transferLayout = new QGridLayout(transfer);
-    transferLayout->addWidget(
-            label(QStringLiteral("Select other Device to Transfer Files:"), transfer, "Label12"), 0, 0, 1, 3);
-    auto *users = named(new QComboBox(transfer), "CMBUSERS");
-    users->setEditable(true);
-    transferLayout->addWidget(users, 1, 0);
-    transferLayout->addWidget(named(new QPushButton(QStringLiteral("Find"), transfer), "FindDevBtn"), 1, 1);
-    transferLayout->addWidget(named(new QPushButton(QStringLiteral("Send"), transfer), "SendFileBtn"), 1, 2);
+    Label12 = label(QStringLiteral("Select other Device to Transfer Files:"), transfer, "Label12");
+    transferLayout->addWidget(Label12, 0, 0, 1, 3);
+    CMBUSERS = named(new QComboBox(transfer), "CMBUSERS");
+    CMBUSERS->setEditable(true);
+    CMBUSERS->setMinimumContentsLength(16);
+    CMBUSERS->setAccessibleName(Label12->text());
+    Label12->setBuddy(CMBUSERS);
+    transferLayout->addWidget(CMBUSERS, 1, 0);
+    FindDevBtn = named(new QPushButton(QStringLiteral("Find"), transfer), "FindDevBtn");
+    transferLayout->addWidget(FindDevBtn, 1, 1);
+    SendFileBtn = named(new QPushButton(QStringLiteral("Send"), transfer), "SendFileBtn");
+    SendFileBtn->setEnabled(false);
+    transferLayout->addWidget(SendFileBtn, 1, 2);
+    GRPIPV = named(new QGroupBox(QStringLiteral(" Select IP Version "), transfer), "GRPIPV");
+    auto *ipLayout = new QHBoxLayout(GRPIPV);
+    RDIPV4 = named(new QRadioButton(QStringLiteral("IPV4"), GRPIPV), "RDIPV4");
+    RDIPV4->setToolTip(
+            QStringLiteral("if your network uses IP Version 4 Addressing, be sure this is Checked"));
+    RDIPV4->setChecked(true);
+    RDIPV6 = named(new QRadioButton(QStringLiteral("IPV6"), GRPIPV), "RDIPV6");
+    RDIPV6->setToolTip(
+            QStringLiteral("if your network uses IP Version 6 Addressing, be sure this is Checked"));
+    ipLayout->addWidget(RDIPV4);
+    ipLayout->addWidget(RDIPV6);
+    transferLayout->addWidget(GRPIPV, 2, 0, 1, 3);
     GroupBox1 = named(new QGroupBox(QStringLiteral(" Backup or Restore All Files "), Panel2), "GroupBox1");
     auto *backupLayout = new QHBoxLayout(GroupBox1);
     RDBACKREST1
@@ -423,7 +440,6 @@ void TTillwick1::createOptionsTab()
     backupLayout->addWidget(RDBACKREST1);
     backupLayout->addWidget(RDBACKREST2);
     backupLayout->addWidget(BackRestBtn);
-    transfer->setEnabled(false);
     form->addWidget(transfer);
     form->addWidget(GroupBox1);
     form->addStretch(1);

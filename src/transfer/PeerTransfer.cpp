@@ -1,0 +1,362 @@
+// Sending every account file to another running copy, and taking such a transfer in.
+#include "app/MessageBox.h"
+#include "app/Tillwick.h"
+#include "data/Columns.h"
+#include "data/Layouts.h"
+#include "data/TableFile.h"
+#include "data/TableStore.h"
+#include "transfer/PeerProfile.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QStatusBar>
+
+#include <cstdio>
+
+namespace {
+const QLatin1String kManagerText("TethMangr1");
+const QLatin1String kProfilePrefix("Tillwick3");
+const QLatin1String kPassword("7314"); // the same in every copy
+const QLatin1String kFileHint("File");
+const QLatin1String kReceivedSuffix("2");
+const qint64 kBlock = 1024 * 1024;
+
+// The four files that travel, in the order they are sent.
+const QLatin1String kSent[]
+        = {TableFileName::Summary, TableFileName::Purchases, TableFileName::History, TableFileName::Accounts};
+
+// The sent file a received name stands for, or nothing: only the four expected names are taken.
+QString sentFileOf(const QString &receivedName)
+{
+    for (const QLatin1String &name : kSent) {
+        if (receivedName == name + kReceivedSuffix)
+            return name;
+    }
+    return {};
+}
+
+// Rows of a table file of the layout of fileName; -1 when it is not one.
+qint64 rowsInTable(const QString &path, const QString &fileName)
+{
+    const FieldList fields = fieldsOfFile(fileName);
+    Columns rows;
+    return TableFile::read(path, &fields, rows) ? qint64(rows.rowCount()) : -1;
+}
+
+void startThisProgramAgain()
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setWorkingDirectory(QDir::currentPath());
+    // The new copy waits for this one to let go of the data folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TILLWICK_LOCK_WAIT_MS"), QStringLiteral("15000"));
+    process.setProcessEnvironment(env);
+    process.startDetached();
+}
+} // namespace
+
+void TTillwick1::createPeerFacility()
+{
+    TethMangr1 = new PeerManager(kManagerText, ROOTPATH, this);
+    TethMangr1->setObjectName(QStringLiteral("TethMangr1"));
+    TethMangr1->setPassword(kPassword);
+    TetheringAppProfile1 = new PeerProfile(TethMangr1);
+    TetheringAppProfile1->setObjectName(QStringLiteral("TetheringAppProfile1"));
+    TetheringAppProfile1->setText(QStringLiteral("Tillwick3"));
+    startNewCopy = startThisProgramAgain;
+    connect(TethMangr1,
+            &PeerManager::endManagersDiscovery,
+            this,
+            &TTillwick1::TethMangr1EndManagersDiscovery);
+    connect(TethMangr1,
+            &PeerManager::endProfilesDiscovery,
+            this,
+            &TTillwick1::TethMangr1EndProfilesDiscovery);
+    connect(TethMangr1,
+            &PeerManager::requestManagerPassword,
+            this,
+            &TTillwick1::TethMangr1RequestManagerPassword);
+    connect(TethMangr1,
+            &PeerManager::remoteManagerShutdown,
+            this,
+            &TTillwick1::TethMangr1RemoteManagerShutdown);
+    connect(TethMangr1, &PeerManager::sendProgress, this, [this](qint64 sent, qint64 total) {
+        StatusBar1->showMessage(tr("Sending: %1 of %2 KB").arg(sent / 1024).arg(total / 1024));
+    });
+    connect(TetheringAppProfile1,
+            &PeerProfile::resourceReceived,
+            this,
+            &TTillwick1::TetheringAppProfile1ResourceReceived);
+    connect(FindDevBtn, &QPushButton::clicked, this, &TTillwick1::FindDevBtnClick);
+    connect(SendFileBtn, &QPushButton::clicked, this, &TTillwick1::SendFileBtnClick);
+    connect(CMBUSERS, &QComboBox::currentIndexChanged, this, &TTillwick1::CMBUSERSChange);
+    connect(RDIPV4, &QRadioButton::toggled, this, &TTillwick1::RDIPV4Change);
+    connect(RDIPV6, &QRadioButton::toggled, this, &TTillwick1::RDIPV6Change);
+}
+
+void TTillwick1::startPeerFacility()
+{
+    TetheringAppProfile1->setText(QStringLiteral("Tillwick3:")
+                                  + QString::number(QRandomGenerator::global()->bounded(150)));
+    if (!TethMangr1->setEnabled(true))
+        StatusBar1->showMessage(tr("Other copies cannot be found: %1").arg(TethMangr1->errorString()), 8000);
+    TetheringAppProfile1->setEnabled(true);
+    FindDevices();
+}
+
+void TTillwick1::FindDevBtnClick()
+{
+    FindDevices();
+}
+
+void TTillwick1::FindDevices()
+{
+    CMBUSERS->clearEditText();
+    CMBUSERS->clear();
+    const QList<RemoteManager> paired = TethMangr1->pairedManagers();
+    for (qsizetype i = paired.size() - 1; i >= 0; --i)
+        TethMangr1->unpairManager(paired.at(i));
+    TethMangr1->discoverManagers();
+}
+
+void TTillwick1::TethMangr1EndManagersDiscovery(const QList<RemoteManager> &managers)
+{
+    for (const RemoteManager &m : managers) {
+        if (m.text == kManagerText)
+            TethMangr1->pairManager(m);
+    }
+}
+
+void TTillwick1::TethMangr1EndProfilesDiscovery()
+{
+    ListPeerProfiles();
+}
+
+void TTillwick1::TethMangr1RemoteManagerShutdown()
+{
+    ListPeerProfiles();
+}
+
+void TTillwick1::TethMangr1RequestManagerPassword(const QString &, QString *password)
+{
+    *password = kPassword;
+}
+
+void TTillwick1::ListPeerProfiles()
+{
+    SendFileBtn->setEnabled(false);
+    const QString typed = CMBUSERS->currentText();
+    {
+        const QSignalBlocker quiet(CMBUSERS);
+        CMBUSERS->clear();
+        m_peers.clear();
+        for (const RemoteProfile &p : TethMangr1->remoteProfiles()) {
+            if (p.text.startsWith(kProfilePrefix)) {
+                m_peers.append(p);
+                CMBUSERS->addItem(p.text);
+            }
+        }
+        if (CMBUSERS->count() == 0)
+            CMBUSERS->setEditText(typed);
+    }
+    if (CMBUSERS->count() == 0)
+        return;
+    if (CMBUSERS->currentIndex() < 0)
+        CMBUSERS->setCurrentIndex(0);
+    CONNECTED = TethMangr1->connectProfile(m_peers.at(CMBUSERS->currentIndex()));
+    SendFileBtn->setEnabled(true);
+}
+
+void TTillwick1::CMBUSERSChange()
+{
+    const int chosen = CMBUSERS->currentIndex();
+    if (CMBUSERS->count() > 0 && chosen >= 0 && chosen < m_peers.size())
+        CONNECTED = TethMangr1->connectProfile(m_peers.at(chosen));
+}
+
+void TTillwick1::SendFileBtnClick()
+{
+    const int chosen = CMBUSERS->currentIndex();
+    // A text typed over the list names no copy: nothing is sent.
+    if (chosen < 0 || chosen >= m_peers.size() || CMBUSERS->currentText() != CMBUSERS->itemText(chosen)) {
+        StatusBar1->showMessage(tr("Choose a copy from the list to send to."), 8000);
+        return;
+    }
+    const RemoteProfile peer = m_peers.at(chosen);
+    setCursor(Qt::WaitCursor);
+    SendFileBtn->setCursor(Qt::WaitCursor);
+    SendFileBtn->setEnabled(false); // the window keeps answering while it sends
+    FindDevBtn->setEnabled(false);
+    TableStore *const stores[] = {ClientDataSet1, ClientDataSet2, ClientDataSet3, ClientDataSet4};
+    bool wasOpen[4];
+    for (int i = 0; i < 4; ++i) {
+        wasOpen[i] = stores[i]->isOpen();
+        stores[i]->close();
+    }
+    QString failure;
+    for (const QLatin1String &name : kSent) {
+        const QString path = ROOTPATH + FILE_DELIM + name;
+        const QString description = kFileHint + name + kReceivedSuffix;
+        if (!CONNECTED)
+            CONNECTED = TethMangr1->connectProfile(peer);
+        QFile file(path);
+        bool sent = false;
+        if (!file.open(QIODevice::ReadOnly))
+            failure = tr("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        else if (!CONNECTED || !TethMangr1->sendStream(peer, description, file))
+            failure = tr("%1 could not be sent: %2").arg(name, TethMangr1->errorString());
+        else
+            sent = true;
+        file.close();
+        TethMangr1->disconnectProfile(peer);
+        CONNECTED = false;
+        if (!sent)
+            break;
+    }
+    unsetCursor();
+    SendFileBtn->unsetCursor();
+    for (int i = 0; i < 4; ++i) {
+        if (wasOpen[i])
+            stores[i]->open();
+    }
+    FindDevBtn->setEnabled(true);
+    SendFileBtn->setEnabled(!m_peers.isEmpty());
+    if (!failure.isEmpty()) {
+        StatusBar1->clearMessage();
+        MessageBox::warning(
+                this, tr("Tillwick"), tr("The transfer to %1 failed.\n\n%2").arg(peer.text, failure));
+        return;
+    }
+    StatusBar1->showMessage(tr("The four files were sent to %1.").arg(peer.text), 8000);
+}
+
+void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &resource)
+{
+    if (!resource.hint.startsWith(kFileHint))
+        return;
+    const QString name = resource.hint.mid(kFileHint.size());
+    const QString sentName = sentFileOf(name);
+    if (sentName.isEmpty())
+        return; // not one of the four: no other name, and no path, is ever written
+    // One transfer is the four files of one sender, starting with the first of them.
+    if (resource.senderId != m_receivingFrom || sentName == kSent[0]) {
+        m_receivingFrom = resource.senderId;
+        m_receivedNames.clear();
+        m_receivedSummary.clear();
+        WKRECV_COUNT = 0;
+    }
+    const QString target = ROOTPATH + FILE_DELIM + name;
+    const QString part = target + QStringLiteral(".part");
+    QFile out(part);
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (written && !resource.data->atEnd()) {
+        const QByteArray block = resource.data->read(kBlock);
+        written = !block.isEmpty() && out.write(block) == block.size();
+    }
+    written = written && out.flush();
+    out.close();
+    const qint64 rows = written ? rowsInTable(part, sentName) : -1;
+    // Only a whole table of the right layout takes the received name.
+    if (rows < 0
+        || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(part);
+        StatusBar1->showMessage(
+                tr("A damaged copy of %1 from %2 was not kept.").arg(sentName, resource.senderProfile), 8000);
+        return;
+    }
+    if (!m_receivedNames.contains(name))
+        m_receivedNames.append(name);
+    m_receivedSummary += tr("%1: %2 rows\n").arg(sentName).arg(rows);
+    m_receivedSender = tr("From %1 at %2, certificate %3")
+                               .arg(resource.senderProfile,
+                                    resource.senderAddress.toString(),
+                                    shortFingerprint(resource.senderFingerprint));
+    WKRECV_COUNT = qint32(m_receivedNames.size());
+    if (WKRECV_COUNT < 4)
+        return;
+
+    const auto answer = MessageBox::warning(
+            this,
+            tr("Tillwick"),
+            QStringLiteral("Do You want to Repace all Data with Data just Sent ?") + QStringLiteral("\n\n")
+                    + m_receivedSender + QStringLiteral("\n") + m_receivedSummary.trimmed(),
+            QMessageBox::Yes | QMessageBox::No);
+    m_receivingFrom.clear();
+    m_receivedNames.clear();
+    m_receivedSummary.clear();
+    if (answer == QMessageBox::Yes) {
+        QString failed;
+        const bool checked = receivedCopiesAreWhole(&failed);
+        WKRECV_COUNT = 0;
+        if (!checked) {
+            MessageBox::warning(
+                    this, tr("Tillwick"), tr("Nothing was replaced: %1 could not be read.").arg(failed));
+            return;
+        }
+        if (!replaceWithReceived(&failed))
+            MessageBox::warning(this, tr("Tillwick"), tr("%1 could not be replaced.").arg(failed));
+    }
+    if (startNewCopy)
+        startNewCopy();
+    close();
+}
+
+bool TTillwick1::receivedCopiesAreWhole(QString *failed) const
+{
+    // All four or none: every received copy is checked before anything is touched.
+    QStringList bad;
+    for (const QLatin1String &name : kSent) {
+        if (rowsInTable(ROOTPATH + FILE_DELIM + name + kReceivedSuffix, name) < 0)
+            bad << name + kReceivedSuffix;
+    }
+    *failed = bad.join(QStringLiteral(", "));
+    return bad.isEmpty();
+}
+
+bool TTillwick1::replaceWithReceived(QString *failed)
+{
+    QStringList bad;
+    ClientDataSet1->close();
+    ClientDataSet6->close();
+    ClientDataSet2->close();
+    ClientDataSet3->close();
+    ClientDataSet4->close();
+    for (const QLatin1String &name : kSent) {
+        const QString current = ROOTPATH + FILE_DELIM + name;
+        // rename() puts the copy in the current file's place in one step.
+        if (std::rename(QFile::encodeName(current + kReceivedSuffix).constData(),
+                        QFile::encodeName(current).constData())
+            != 0)
+            bad << name;
+    }
+    *failed = bad.join(QStringLiteral(", "));
+    return bad.isEmpty();
+}
+
+void TTillwick1::changeAdapter(bool checked, int adapter)
+{
+    if (!checked || SKIP_FLG)
+        return;
+    TethMangr1->setEnabled(false);
+    TetheringAppProfile1->setEnabled(false);
+    TethMangr1->setAllowedAdapters(PeerManager::Adapter(adapter));
+    TethMangr1->setEnabled(true);
+    TetheringAppProfile1->setEnabled(true);
+}
+
+void TTillwick1::RDIPV4Change()
+{
+    changeAdapter(RDIPV4->isChecked(), int(PeerManager::Adapter::NetworkV4));
+}
+
+void TTillwick1::RDIPV6Change()
+{
+    changeAdapter(RDIPV6->isChecked(), int(PeerManager::Adapter::NetworkV6));
+}
