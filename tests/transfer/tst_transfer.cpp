@@ -1,0 +1,270 @@
+// The main window taking in a transfer from another copy (a peer manager in this test): the
+// first three files kept aside, the question with the fourth, Yes and No, and hostile senders
+// that must leave every data file as it was.
+#include "app/MessageBox.h"
+#include "app/Tillwick.h"
+#include "app/Windows.h"
+#include "data/Layouts.h"
+#include "data/TableStore.h"
+#include "support/AppSession.h"
+#include "support/Records.h"
+#include "transfer/PeerManager.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QStringList kFour = {QStringLiteral("Summary.cds"),
+                           QStringLiteral("Purchases.cds"),
+                           QStringLiteral("History.cds"),
+                           QStringLiteral("Accounts.cds")};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> dataFiles(AppSession &app)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &info :
+         QDir(app.dataPath(QString())).entryInfoList({QStringLiteral("*.cds")}, QDir::Files))
+        files.insert(info.fileName(), bytesOf(info.filePath()));
+    return files;
+}
+
+// Another copy: its own four tables, and a manager paired with the window's.
+struct Sender
+{
+    QTemporaryDir dir;
+    std::unique_ptr<PeerManager> manager;
+    RemoteProfile window;
+
+    explicit Sender(const QString &profile, const QString &symbol = QStringLiteral("SEND"))
+        : manager(std::make_unique<PeerManager>(QStringLiteral("TethMangr1"), dir.path()))
+    {
+        seedTable(file(kFour[0]), kFour[0], {holdingRecord(QStringLiteral("200"), symbol, 3, 10, 9)});
+        seedTable(file(kFour[1]),
+                  kFour[1],
+                  {transactionRecord(QStringLiteral("200"), symbol, QStringLiteral("Purchase"), 3, 9)});
+        seedTable(file(kFour[2]), kFour[2], {historyRecord(QStringLiteral("200"), symbol, 3, 10)});
+        seedTable(file(kFour[3]),
+                  kFour[3],
+                  {accountRecord(QStringLiteral("200"), QStringLiteral("Sent"), QString())});
+        manager->setProfileText(profile);
+        manager->setDiscoveryTime(300);
+        QObject::connect(
+                manager.get(), &PeerManager::requestManagerPassword, [](const QString &t, QString *p) {
+                    Tillwick1->TethMangr1RequestManagerPassword(t, p);
+                });
+    }
+    QString file(const QString &name) const { return dir.filePath(name); }
+
+    bool pairWithWindow()
+    {
+        if (!manager->setEnabled(true))
+            return false;
+        QSignalSpy found(manager.get(), &PeerManager::endManagersDiscovery);
+        manager->discoverManagers();
+        if (!found.wait(5000))
+            return false;
+        const auto managers = found.at(0).at(0).value<QList<RemoteManager>>();
+        QSignalSpy listed(manager.get(), &PeerManager::endProfilesDiscovery);
+        for (const RemoteManager &m : managers) {
+            if (m.copyId == Tillwick1->TethMangr1->copyId())
+                manager->pairManager(m);
+        }
+        if (!listed.wait(3000) || manager->remoteProfiles().isEmpty())
+            return false;
+        window = manager->remoteProfiles().at(0);
+        return true;
+    }
+
+    // Each stream over a connection of its own, as the program sends.
+    bool send(const QString &hint, const QByteArray &bytes)
+    {
+        if (!manager->connectProfile(window))
+            return false;
+        QByteArray copy = bytes;
+        QBuffer stream(&copy);
+        stream.open(QIODevice::ReadOnly);
+        const bool sent = manager->sendStream(window, hint, stream);
+        manager->disconnectProfile(window);
+        return sent;
+    }
+    bool sendFile(int i)
+    {
+        return send(QStringLiteral("File") + kFour.at(i) + u'2', bytesOf(file(kFour.at(i))));
+    }
+};
+
+void seedWindow(AppSession &app)
+{
+    seedAndStart(app,
+                 {{accountRecord(QStringLiteral("100"), QStringLiteral("Mine"), QStringLiteral("A"))},
+                  {holdingRecord(QStringLiteral("100"), QStringLiteral("IBM"), 5, 100, 90)},
+                  {transactionRecord(
+                          QStringLiteral("100"), QStringLiteral("IBM"), QStringLiteral("Purchase"), 5, 90)},
+                  {historyRecord(QStringLiteral("100"), QStringLiteral("IBM"), 5, 100)}});
+}
+} // namespace
+
+class TestTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QList<RemoteManager>>(); }
+    void init() { MessageBox::setNextAnswer(QMessageBox::NoButton); }
+    void wholeTransferAsksOnceAllFourArrived_data();
+    void wholeTransferAsksOnceAllFourArrived();
+    void hostileSendersChangeNothing_data();
+    void hostileSendersChangeNothing();
+    void filesFromTwoSendersNeverAddUp();
+};
+
+void TestTransfer::wholeTransferAsksOnceAllFourArrived_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes replaces the four") << true;
+    QTest::newRow("No keeps the data") << false;
+}
+
+void TestTransfer::wholeTransferAsksOnceAllFourArrived()
+{
+    QFETCH(bool, yes);
+    AppSession app;
+    seedWindow(app);
+    bool restarted = false;
+    Tillwick1->startNewCopy = [&restarted] {
+        restarted = true;
+    };
+    const QMap<QString, QByteArray> before = dataFiles(app);
+    QVERIFY(before.contains(QStringLiteral("Options.cds")));
+
+    Sender sender(QStringLiteral("Tillwick3:99"));
+    QVERIFY(sender.pairWithWindow());
+    const int asked = MessageBox::askedCount();
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(sender.sendFile(i));
+        QCOMPARE(bytesOf(app.dataPath(kFour.at(i) + u'2')), bytesOf(sender.file(kFour.at(i))));
+    }
+    QCOMPARE(MessageBox::askedCount(), asked);
+    QCOMPARE(Tillwick1->WKRECV_COUNT, 3);
+    QCOMPARE(dataFiles(app), before);
+
+    MessageBox::setNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+    QVERIFY(sender.sendFile(3));
+    QCOMPARE(MessageBox::askedCount(), asked + 1);
+    const QString question = MessageBox::lastText();
+    QVERIFY2(question.startsWith(QStringLiteral("Do You want to Repace all Data with Data just Sent ?")),
+             qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("Tillwick3:99"))
+                     && question.contains(shortFingerprint(sender.manager->fingerprint())),
+             qPrintable(question));
+    QVERIFY(restarted);
+    QVERIFY(!Tillwick1->isVisible());
+
+    const QMap<QString, QByteArray> after = dataFiles(app);
+    for (const QString &name : kFour) {
+        if (yes) {
+            QCOMPARE(after.value(name), bytesOf(sender.file(name)));
+            QVERIFY(!QFile::exists(app.dataPath(name + u'2')));
+        } else {
+            QCOMPARE(after.value(name), before.value(name));
+            QVERIFY(QFile::exists(app.dataPath(name + u'2')));
+        }
+    }
+    // Never sent, never replaced.
+    QCOMPARE(after.value(QStringLiteral("HistoryArcv.cds")), before.value(QStringLiteral("HistoryArcv.cds")));
+    QVERIFY(after.contains(QStringLiteral("Options.cds")));
+    app.stop();
+    if (yes) {
+        app.start();
+        QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
+        QCOMPARE(Tillwick1->ClientDataSet1->value(QStringLiteral("Symbol")).toString(),
+                 QStringLiteral("SEND"));
+    }
+}
+
+void TestTransfer::hostileSendersChangeNothing_data()
+{
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("bytes"); // a file of the sender's, or raw text
+    QTest::newRow("a path out of the folder")
+            << QStringLiteral("File../Summary.cds2") << QStringLiteral("Summary.cds");
+    QTest::newRow("a path into the folder")
+            << QStringLiteral("File/tmp/Summary.cds2") << QStringLiteral("Summary.cds");
+    QTest::newRow("not a file") << QStringLiteral("Summary.cds2") << QStringLiteral("Summary.cds");
+    QTest::newRow("a file that never travels")
+            << QStringLiteral("FileOptions.cds2") << QStringLiteral("Summary.cds");
+    QTest::newRow("the current name itself")
+            << QStringLiteral("FileSummary.cds") << QStringLiteral("Summary.cds");
+    QTest::newRow("a damaged table") << QStringLiteral("FileSummary.cds2")
+                                     << QStringLiteral("raw: not a table");
+    QTest::newRow("another layout") << QStringLiteral("FileSummary.cds2") << QStringLiteral("Accounts.cds");
+}
+
+void TestTransfer::hostileSendersChangeNothing()
+{
+    QFETCH(QString, hint);
+    QFETCH(QString, bytes);
+    AppSession app;
+    seedWindow(app);
+    bool restarted = false;
+    Tillwick1->startNewCopy = [&restarted] {
+        restarted = true;
+    };
+    const QMap<QString, QByteArray> before = dataFiles(app);
+    const QStringList entries = QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList above = QDir(app.dir().path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    Sender sender(QStringLiteral("Tillwick3:7"));
+    QVERIFY(sender.pairWithWindow());
+    const QByteArray payload
+            = bytes.startsWith(QStringLiteral("raw: ")) ? bytes.mid(5).toUtf8() : bytesOf(sender.file(bytes));
+    const int asked = MessageBox::askedCount();
+    // Sent four times over, so a count of streams alone would ask.
+    for (int i = 0; i < 4; ++i)
+        sender.send(hint, payload);
+    QCOMPARE(MessageBox::askedCount(), asked);
+    QVERIFY(!restarted);
+    QCOMPARE(Tillwick1->WKRECV_COUNT, 0);
+    QCOMPARE(dataFiles(app), before);
+    QCOMPARE(QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden), entries);
+    QCOMPARE(QDir(app.dir().path()).entryList(QDir::AllEntries | QDir::Hidden), above);
+}
+
+void TestTransfer::filesFromTwoSendersNeverAddUp()
+{
+    AppSession app;
+    seedWindow(app);
+    bool restarted = false;
+    Tillwick1->startNewCopy = [&restarted] {
+        restarted = true;
+    };
+    const QMap<QString, QByteArray> before = dataFiles(app);
+    Sender first(QStringLiteral("Tillwick3:1"));
+    Sender second(QStringLiteral("Tillwick3:2"));
+    QVERIFY(first.pairWithWindow());
+    QVERIFY(second.pairWithWindow());
+    const int asked = MessageBox::askedCount();
+    QVERIFY(first.sendFile(0));
+    QVERIFY(first.sendFile(1));
+    QVERIFY(second.sendFile(2));
+    QVERIFY(second.sendFile(3));
+    QVERIFY(first.sendFile(2));
+    QCOMPARE(MessageBox::askedCount(), asked);
+    QVERIFY(!restarted);
+    QCOMPARE(dataFiles(app), before);
+}
+
+QTEST_MAIN(TestTransfer)
+#include "tst_transfer.moc"
