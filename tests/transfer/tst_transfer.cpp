@@ -105,15 +105,28 @@ struct Sender
     }
 };
 
-void seedWindow(AppSession &app)
+// The program with data of its own, started, watched for a restart.
+struct Receiver
 {
-    seedAndStart(app,
-                 {{accountRecord(QStringLiteral("100"), QStringLiteral("Mine"), QStringLiteral("A"))},
-                  {holdingRecord(QStringLiteral("100"), QStringLiteral("IBM"), 5, 100, 90)},
-                  {transactionRecord(
-                          QStringLiteral("100"), QStringLiteral("IBM"), QStringLiteral("Purchase"), 5, 90)},
-                  {historyRecord(QStringLiteral("100"), QStringLiteral("IBM"), 5, 100)}});
-}
+    AppSession app;
+    bool restarted = false;
+    QMap<QString, QByteArray> before; // its data files
+
+    Receiver()
+    {
+        seedAndStart(
+                app,
+                {{accountRecord(QStringLiteral("100"), QStringLiteral("Mine"), QStringLiteral("A"))},
+                 {holdingRecord(QStringLiteral("100"), QStringLiteral("IBM"), 5, 100, 90)},
+                 {transactionRecord(
+                         QStringLiteral("100"), QStringLiteral("IBM"), QStringLiteral("Purchase"), 5, 90)},
+                 {historyRecord(QStringLiteral("100"), QStringLiteral("IBM"), 5, 100)}});
+        Tillwick1->startNewCopy = [this] {
+            restarted = true;
+        };
+        before = dataFiles(app);
+    }
+};
 } // namespace
 
 class TestTransfer : public QObject
@@ -140,13 +153,9 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived_data()
 void TestTransfer::wholeTransferAsksOnceAllFourArrived()
 {
     QFETCH(bool, yes);
-    AppSession app;
-    seedWindow(app);
-    bool restarted = false;
-    Tillwick1->startNewCopy = [&restarted] {
-        restarted = true;
-    };
-    const QMap<QString, QByteArray> before = dataFiles(app);
+    Receiver receiver;
+    AppSession &app = receiver.app;
+    const QMap<QString, QByteArray> &before = receiver.before;
     QVERIFY(before.contains(QStringLiteral("Options.cds")));
 
     Sender sender(QStringLiteral("Tillwick3:99"));
@@ -169,7 +178,7 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
     QVERIFY2(question.contains(QStringLiteral("Tillwick3:99"))
                      && question.contains(shortFingerprint(sender.manager->fingerprint())),
              qPrintable(question));
-    QVERIFY(restarted);
+    QVERIFY(receiver.restarted);
     QVERIFY(!Tillwick1->isVisible());
 
     const QMap<QString, QByteArray> after = dataFiles(app);
@@ -216,13 +225,9 @@ void TestTransfer::hostileSendersChangeNothing()
 {
     QFETCH(QString, hint);
     QFETCH(QString, bytes);
-    AppSession app;
-    seedWindow(app);
-    bool restarted = false;
-    Tillwick1->startNewCopy = [&restarted] {
-        restarted = true;
-    };
-    const QMap<QString, QByteArray> before = dataFiles(app);
+    Receiver receiver;
+    AppSession &app = receiver.app;
+    const QMap<QString, QByteArray> &before = receiver.before;
     const QStringList entries = QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden);
     const QStringList above = QDir(app.dir().path()).entryList(QDir::AllEntries | QDir::Hidden);
 
@@ -235,7 +240,7 @@ void TestTransfer::hostileSendersChangeNothing()
     for (int i = 0; i < 4; ++i)
         sender.send(hint, payload);
     QCOMPARE(MessageBox::askedCount(), asked);
-    QVERIFY(!restarted);
+    QVERIFY(!receiver.restarted);
     QCOMPARE(Tillwick1->WKRECV_COUNT, 0);
     QCOMPARE(dataFiles(app), before);
     QCOMPARE(QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden), entries);
@@ -244,13 +249,9 @@ void TestTransfer::hostileSendersChangeNothing()
 
 void TestTransfer::filesFromTwoSendersNeverAddUp()
 {
-    AppSession app;
-    seedWindow(app);
-    bool restarted = false;
-    Tillwick1->startNewCopy = [&restarted] {
-        restarted = true;
-    };
-    const QMap<QString, QByteArray> before = dataFiles(app);
+    Receiver receiver;
+    AppSession &app = receiver.app;
+    const QMap<QString, QByteArray> &before = receiver.before;
     Sender first(QStringLiteral("Tillwick3:1"));
     Sender second(QStringLiteral("Tillwick3:2"));
     QVERIFY(first.pairWithWindow());
@@ -262,7 +263,7 @@ void TestTransfer::filesFromTwoSendersNeverAddUp()
     QVERIFY(second.sendFile(3));
     QVERIFY(first.sendFile(2));
     QCOMPARE(MessageBox::askedCount(), asked);
-    QVERIFY(!restarted);
+    QVERIFY(!receiver.restarted);
     QCOMPARE(dataFiles(app), before);
 }
 
