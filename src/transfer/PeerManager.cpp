@@ -374,18 +374,26 @@ void PeerManager::readIncoming(Incoming *in)
             in->remaining -= take;
             if (in->remaining > 0)
                 return;
-            std::unique_ptr<QTemporaryFile> file = std::move(in->file);
+            std::shared_ptr<QTemporaryFile> file = std::move(in->file);
             if (!file->flush() || !file->seek(0)) {
                 refuse(tr("the stream could not be kept"));
                 return;
             }
-            emit resourceReceived({in->description,
-                                   file.get(),
-                                   in->peerId,
-                                   in->peerProfile,
-                                   in->socket->peerAddress(),
-                                   in->socket->peerCertificate().digest(QCryptographicHash::Sha256)});
+            // The sender hears at once that the stream is whole, whatever the receiver then asks.
             in->socket->write(frame(received()));
+            in->socket->flush();
+            // Told from the event loop: a receiver that asks the user runs events, and this
+            // connection may end meanwhile.
+            ReceivedResource resource{in->description,
+                                      nullptr,
+                                      in->peerId,
+                                      in->peerProfile,
+                                      in->socket->peerAddress(),
+                                      in->socket->peerCertificate().digest(QCryptographicHash::Sha256)};
+            QTimer::singleShot(0, this, [this, file, resource]() mutable {
+                resource.data = file.get();
+                emit resourceReceived(resource);
+            });
             continue;
         }
         bool broken = false;

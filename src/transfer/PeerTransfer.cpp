@@ -273,7 +273,9 @@ void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &re
     }
     if (!m_receivedNames.contains(name))
         m_receivedNames.append(name);
-    m_receivedSummary += tr("%1: %2 rows\n").arg(sentName).arg(rows);
+    m_receivedSummary += (rows == 1 ? tr("%1: 1 row\n")
+                                    : tr("%1: %2 rows\n").arg(QStringLiteral("%1"), QString::number(rows)))
+                                 .arg(sentName);
     m_receivedSender = tr("From %1 at %2, certificate %3")
                                .arg(resource.senderProfile,
                                     resource.senderAddress.toString(),

@@ -189,7 +189,7 @@ void TestPeerManager::streamArrivesWhole()
     QVERIFY(stream.open(QIODevice::ReadOnly));
     QVERIFY2(a.manager->sendStream(to, QStringLiteral("FileSummary.cds2"), stream),
              qPrintable(a.manager->errorString()));
-    QCOMPARE(b.received.size(), 1);
+    QTRY_COMPARE(b.received.size(), 1);
     QCOMPARE(b.received.at(0).hint, QStringLiteral("FileSummary.cds2"));
     QCOMPARE(b.received.at(0).senderId, a.manager->copyId());
     QCOMPARE(b.received.at(0).senderProfile, QStringLiteral("Tillwick3:1"));

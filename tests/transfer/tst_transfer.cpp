@@ -163,7 +163,7 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
     const int asked = MessageBox::askedCount();
     for (int i = 0; i < 3; ++i) {
         QVERIFY(sender.sendFile(i));
-        QCOMPARE(bytesOf(app.dataPath(kFour.at(i) + u'2')), bytesOf(sender.file(kFour.at(i))));
+        QTRY_COMPARE(bytesOf(app.dataPath(kFour.at(i) + u'2')), bytesOf(sender.file(kFour.at(i))));
     }
     QCOMPARE(MessageBox::askedCount(), asked);
     QCOMPARE(Tillwick1->WKRECV_COUNT, 3);
@@ -171,7 +171,7 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
 
     MessageBox::setNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
     QVERIFY(sender.sendFile(3));
-    QCOMPARE(MessageBox::askedCount(), asked + 1);
+    QTRY_COMPARE(MessageBox::askedCount(), asked + 1);
     const QString question = MessageBox::lastText();
     QVERIFY2(question.startsWith(QStringLiteral("Do You want to Repace all Data with Data just Sent ?")),
              qPrintable(question));
@@ -239,6 +239,7 @@ void TestTransfer::hostileSendersChangeNothing()
     // Sent four times over, so a count of streams alone would ask.
     for (int i = 0; i < 4; ++i)
         sender.send(hint, payload);
+    QTest::qWait(100);
     QCOMPARE(MessageBox::askedCount(), asked);
     QVERIFY(!receiver.restarted);
     QCOMPARE(Tillwick1->WKRECV_COUNT, 0);
@@ -262,6 +263,7 @@ void TestTransfer::filesFromTwoSendersNeverAddUp()
     QVERIFY(second.sendFile(2));
     QVERIFY(second.sendFile(3));
     QVERIFY(first.sendFile(2));
+    QTest::qWait(100);
     QCOMPARE(MessageBox::askedCount(), asked);
     QVERIFY(!receiver.restarted);
     QCOMPARE(dataFiles(app), before);
