@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+// One printed line of data of a report, as the walk over the stores finds it.
+struct ReportRow
+{
+    QString frstAccountNo; // of the record printed (the page header's "Account")
+    QString accountNo;     // of the holding
+    QString symbol;
+    QString name;          // whole; the page cuts it
+    bool bare = false;     // a holding without transactions or history: symbol and name only
+    // Numbers in the order printed: summary Quantity, Price, Extension, AveCost, Difference,
+    // PercentDiff; purchase Quantity, Price, Extension; history as the summary.
+    std::array<QVariant, 6> numbers;
+    QVariant when;       // TransDateDsp or LastUpdated
+    QString transaction; // purchase report
+};
+
+// Where the walk hands a report's lines: the page painter or the CSV writer.
+class ReportSink
+{
+public:
+    virtual ~ReportSink() = default;
+    virtual void row(const ReportRow &row) = 0;
+    // After a holding's block of the purchase and history reports.
+    virtual void blockEnd(double total, const QVariant &aveCost) = 0;
+    // After the last holding of the summary.
+    virtual void summaryEnd(double extensionTotal, double differenceTotal) = 0;
+};
