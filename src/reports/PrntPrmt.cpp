@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 template<typename T>
 T *named(T *object, const char *name)
@@ -102,7 +104,7 @@ void TPrntPrmt1::FormCreate()
 {
     if (m_main) {
         m_main->PRINT_FLG = true;
-        move(m_main->x() + 20, m_main->y() - 20);
+        move(m_main->x() + 20, std::max(0, m_main->y() - 20)); // never above the screen's top
     }
     resize(320, 240);
     PAGENO = 1;

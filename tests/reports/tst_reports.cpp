@@ -724,6 +724,9 @@ void TestReports::renderPictures()
     }
     seed(app, {{}, holdings, transactions, history});
     QDir().mkpath(folder);
+    // TILLWICK_REPORT_FONT: the font-size multiplier (2 to 7) of the pictures.
+    if (const int m = qEnvironmentVariableIntValue("TILLWICK_REPORT_FONT"))
+        PrntPrmt1->SpinBox2->setValue(m);
     for (Report r : {Report::Summary, Report::Purchase, Report::History})
         QVERIFY(PrntPrmt1->saveReportPdf(r, QDir(folder).filePath(QStringLiteral("report%1.pdf").arg(int(r)))));
 }
