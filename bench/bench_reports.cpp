@@ -103,32 +103,41 @@ void baseline(const QString &path, qint64 texts, int perLine)
 
 void compare(const char *what, TPrntPrmt1::Report report, int perLine, const QString &folder)
 {
+    const QString file = folder + QStringLiteral("/report.pdf");
+    const QString baseFile = folder + QStringLiteral("/baseline.pdf");
+    const auto print = [&] {
+        if (!PrntPrmt1->saveReportPdf(report, file))
+            std::fprintf(stderr, "report failed: %s\n", qPrintable(PrntPrmt1->lastError()));
+    };
+    // A first run of each, cold: it counts the texts, and its peak growth is the one-time cost.
+    const Run coldReport = measure(print);
+    const qint64 texts = PrntPrmt1->textsDrawn();
+    const qint64 reportBytes = QFileInfo(file).size();
+    const Run coldBase = measure([&] { baseline(baseFile, texts, perLine); });
+    // Then in turns; a run that kept anything per page would grow past what the runs before freed.
     std::vector<double> reportMs, baseMs;
-    Run lastReport, lastBase;
-    qint64 texts = 0;
-    qint64 reportBytes = 0;
+    double reportPeak = 0, basePeak = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const QString file = folder + QStringLiteral("/report.pdf");
-        lastReport = measure([&] {
-            if (!PrntPrmt1->saveReportPdf(report, file))
-                std::fprintf(stderr, "report failed: %s\n", qPrintable(PrntPrmt1->lastError()));
-        });
-        texts = PrntPrmt1->textsDrawn();
-        reportBytes = QFileInfo(file).size();
-        reportMs.push_back(lastReport.ms);
-        lastBase = measure([&] { baseline(folder + QStringLiteral("/baseline.pdf"), texts, perLine); });
-        baseMs.push_back(lastBase.ms);
+        const Run b = measure([&] { baseline(baseFile, texts, perLine); });
+        const Run r = measure(print);
+        baseMs.push_back(b.ms);
+        reportMs.push_back(r.ms);
+        basePeak = std::max(basePeak, b.peakGrowthMB);
+        reportPeak = std::max(reportPeak, r.peakGrowthMB);
     }
     const double r = median(reportMs), b = median(baseMs);
     figure(QStringLiteral("%1 report to PDF (%2 texts, %3 MB)").arg(QLatin1String(what), thousands(texts)).arg(reportBytes / 1e6, 0, 'f', 1),
            ms(r), times(r / b));
     figure(QStringLiteral("  baseline: as many texts into a QPdfWriter"), ms(b));
-    figure(QStringLiteral("  peak memory growth: report / baseline"),
-           QStringLiteral("%1 MB").arg(lastReport.peakGrowthMB, 0, 'f', 1),
-           QStringLiteral("%1 MB").arg(lastBase.peakGrowthMB, 0, 'f', 1));
+    figure(QStringLiteral("  peak memory growth, first run: report / baseline"),
+           QStringLiteral("%1 MB").arg(coldReport.peakGrowthMB, 0, 'f', 1),
+           QStringLiteral("%1 MB").arg(coldBase.peakGrowthMB, 0, 'f', 1));
+    figure(QStringLiteral("  peak memory growth, later runs: report / baseline"),
+           QStringLiteral("%1 MB").arg(reportPeak, 0, 'f', 1),
+           QStringLiteral("%1 MB").arg(basePeak, 0, 'f', 1));
     checkLine(r <= 1.3 * b, QStringLiteral("%1 report within 1.3x of the baseline (%2)").arg(QLatin1String(what), times(r / b)));
-    checkLine(lastReport.peakGrowthMB <= lastBase.peakGrowthMB + 20,
-              QStringLiteral("%1 report's peak memory growth within 20 MB of the baseline's").arg(QLatin1String(what)));
+    checkLine(reportPeak <= basePeak + 5,
+              QStringLiteral("%1 report's later runs grow memory no more than the baseline's (+5 MB)").arg(QLatin1String(what)));
 }
 
 } // namespace
