@@ -4,6 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
+#include "data/TableStore.h"
 #include "help/HelpWin.h"
 
 #include <QDir>
@@ -166,8 +167,28 @@ bool TPrntPrmt1::PrintHistoryReport()
     return printReport(Report::History, Printer1);
 }
 
+bool TPrntPrmt1::refusedWhileEditing(bool tell)
+{
+    if (!m_main)
+        return false;
+    for (TableStore *store : {m_main->ClientDataSet1, m_main->ClientDataSet2, m_main->ClientDataSet3, m_main->ClientDataSet6}) {
+        if (!store)
+            continue;
+        const TableStore::State state = store->state();
+        if (state == TableStore::State::Edit || state == TableStore::State::Insert) {
+            m_error = tr("a holding or transaction is being entered; save or cancel it first.");
+            if (tell)
+                MessageBox::warning(this, tr("Print Stock Reports"), tr("A holding or transaction is being entered in the main window. Save or cancel it first, then print the report."));
+            return true;
+        }
+    }
+    return false;
+}
+
 void TPrntPrmt1::OKBtnClick()
 {
+    if (refusedWhileEditing(true))
+        return;
     // A print queue that appeared since the window was made becomes the current printer.
     if (Printer1->outputFormat() == QPrinter::PdfFormat && Printer1->outputFileName().isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -215,6 +236,8 @@ void TPrntPrmt1::HelpBtnClick()
 
 void TPrntPrmt1::PreviewBtnClick()
 {
+    if (refusedWhileEditing(true))
+        return;
     const Report report = chosenReport();
     QPrintPreviewDialog preview(Printer1, this);
     preview.setObjectName(QStringLiteral("ReportPreview"));
@@ -238,6 +261,8 @@ QString TPrntPrmt1::askFileName(const QString &caption, const QString &filter, c
 
 void TPrntPrmt1::PdfBtnClick()
 {
+    if (refusedWhileEditing(true))
+        return;
     const Report report = chosenReport();
     const QString name = askFileName(tr("Save %1 as PDF").arg(reportTitle(report)), tr("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (name.isEmpty())
@@ -248,6 +273,8 @@ void TPrntPrmt1::PdfBtnClick()
 
 void TPrntPrmt1::CsvBtnClick()
 {
+    if (refusedWhileEditing(true))
+        return;
     const Report report = chosenReport();
     const QString name = askFileName(tr("Export %1 as CSV").arg(reportTitle(report)), tr("CSV files (*.csv)"), QStringLiteral("csv"));
     if (name.isEmpty())

@@ -131,6 +131,10 @@ private:
     void printEmptyReport();
 
     bool offerPdfInstead(const QString &why);
+    // A holding or transaction being entered in the main window would be posted by the report's
+    // filters: the report waits until it is saved or cancelled. True (after telling the user,
+    // when tell is set) while one is.
+    bool refusedWhileEditing(bool tell);
     QString askFileName(const QString &caption, const QString &filter, const QString &suffix);
 
     TTillwick1 *m_main;

@@ -90,6 +90,8 @@ bool TPrntPrmt1::exportCsv(Report report, const QString &path)
 {
     m_error.clear();
     m_cancelled = false;
+    if (refusedWhileEditing(false))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();

@@ -469,6 +469,8 @@ bool TPrntPrmt1::printReport(Report report, QPrinter *printer)
         m_error = tr("There is no printer.");
         return false;
     }
+    if (refusedWhileEditing(false))
+        return false;
     m_report = report;
     const QString title = reportTitle(report);
     printer->setDocName(title);

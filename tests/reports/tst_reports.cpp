@@ -235,10 +235,12 @@ private slots:
     void fontMultiplier();
     void multiplierShownIsTheOneUsed();
     void noPrinterOffersPdf();
+    void failedJobIsTold();
     void emptyAccountAndZeroTotal();
     void fieldsWithoutValues();
     void storesAreLeftAsTheyWere();
     void csvExportOfEachReport();
+    void waitsForAnEntryBeingMade();
     void csvFailedWriteLeavesNoFile();
     void cancelLeavesNoFile();
     void previewShowsThePages();
@@ -489,6 +491,19 @@ void TestReports::noPrinterOffersPdf()
     QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be saved")), qPrintable(MessageBox::lastText()));
 }
 
+void TestReports::failedJobIsTold()
+{
+    AppSession app;
+    seed(app, {{}, {holding(QStringLiteral("IBM"), 10, 150, 100)}, {}, {}});
+    // A printer that cannot take the job: its output cannot be opened.
+    PrntPrmt1->Printer1->setOutputFormat(QPrinter::PdfFormat);
+    PrntPrmt1->Printer1->setOutputFileName(QDir::current().filePath(QStringLiteral("no/such/folder/job.pdf")));
+    MessageBox::setNextAnswer(QMessageBox::No);
+    QTest::mouseClick(PrntPrmt1->OKBtn, Qt::LeftButton);
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be printed")), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("PDF")), qPrintable(MessageBox::lastText()));
+}
+
 void TestReports::emptyAccountAndZeroTotal()
 {
     AppSession app;
@@ -611,6 +626,26 @@ void TestReports::csvExportOfEachReport()
     QVERIFY(bytes.contains("\"The \"\"Best\"\" Fund, Inc\""));
     QVERIFY(bytes.contains("\r\n"));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+void TestReports::waitsForAnEntryBeingMade()
+{
+    AppSession app;
+    seed(app, {{}, {holding(QStringLiteral("IBM"), 10, 150, 100)}, {}, {}});
+    TableStore *s2 = Tillwick1->ClientDataSet2;
+    QVERIFY(s2->append());
+    const int before = s2->recordCount();
+    const QString path = QDir::current().filePath(QStringLiteral("busy.csv"));
+    FileDialog::setNextFileName(path);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(PrntPrmt1->CsvBtn, Qt::LeftButton);
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("being entered")), qPrintable(MessageBox::lastText()));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(s2->state(), TableStore::State::Insert); // not posted behind the user's back
+    QCOMPARE(s2->recordCount(), before);
+    QVERIFY(!PrntPrmt1->exportCsv(Report::Summary, path));
+    s2->cancel();
+    QVERIFY(PrntPrmt1->exportCsv(Report::Summary, path));
 }
 
 void TestReports::csvFailedWriteLeavesNoFile()
