@@ -77,7 +77,9 @@ void baseline(const QString &path, qint64 texts, int perLine)
     }
     QPdfWriter pdf(path);
     pdf.setResolution(1200);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0.1, 0.1, 0.1, 0.1),
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
+                                  QPageLayout::Portrait,
+                                  QMarginsF(0.1, 0.1, 0.1, 0.1),
                                   QPageLayout::Inch));
     QPainter p(&pdf);
     QFont font = QGuiApplication::font();
@@ -96,7 +98,9 @@ void baseline(const QString &path, qint64 texts, int perLine)
         }
         const int y = int(std::lround((1.0 + 0.22 * ++line) * yres)) + ascent;
         for (int k = 0; k < perLine && drawn < texts; ++k, ++drawn)
-            p.drawText(int(std::lround((0.2 + 0.8 * k) * xres)), y, lineTexts[size_t(drawn % qint64(lineTexts.size()))]);
+            p.drawText(int(std::lround((0.2 + 0.8 * k) * xres)),
+                       y,
+                       lineTexts[size_t(drawn % qint64(lineTexts.size()))]);
     }
     p.end();
 }
@@ -126,8 +130,11 @@ void compare(const char *what, TPrntPrmt1::Report report, int perLine, const QSt
         reportPeak = std::max(reportPeak, r.peakGrowthMB);
     }
     const double r = median(reportMs), b = median(baseMs);
-    figure(QStringLiteral("%1 report to PDF (%2 texts, %3 MB)").arg(QLatin1String(what), thousands(texts)).arg(reportBytes / 1e6, 0, 'f', 1),
-           ms(r), times(r / b));
+    figure(QStringLiteral("%1 report to PDF (%2 texts, %3 MB)")
+                   .arg(QLatin1String(what), thousands(texts))
+                   .arg(reportBytes / 1e6, 0, 'f', 1),
+           ms(r),
+           times(r / b));
     figure(QStringLiteral("  baseline: as many texts into a QPdfWriter"), ms(b));
     figure(QStringLiteral("  peak memory growth, first run: report / baseline"),
            QStringLiteral("%1 MB").arg(coldReport.peakGrowthMB, 0, 'f', 1),
@@ -135,9 +142,12 @@ void compare(const char *what, TPrntPrmt1::Report report, int perLine, const QSt
     figure(QStringLiteral("  peak memory growth, later runs: report / baseline"),
            QStringLiteral("%1 MB").arg(reportPeak, 0, 'f', 1),
            QStringLiteral("%1 MB").arg(basePeak, 0, 'f', 1));
-    checkLine(r <= 1.3 * b, QStringLiteral("%1 report within 1.3x of the baseline (%2)").arg(QLatin1String(what), times(r / b)));
+    checkLine(r <= 1.3 * b,
+              QStringLiteral("%1 report within 1.3x of the baseline (%2)")
+                      .arg(QLatin1String(what), times(r / b)));
     checkLine(reportPeak <= basePeak + 5,
-              QStringLiteral("%1 report's later runs grow memory no more than the baseline's (+5 MB)").arg(QLatin1String(what)));
+              QStringLiteral("%1 report's later runs grow memory no more than the baseline's (+5 MB)")
+                      .arg(QLatin1String(what)));
 }
 
 } // namespace
@@ -160,7 +170,8 @@ int main(int argc, char *argv[])
         SeedHolding h;
         h.account = i < 100 ? kHistoryAccount : kSummaryAccount;
         h.symbol = QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
-        h.name = QStringLiteral("%1 %2").arg(QLatin1String(kNameFirstWords[i % 10]), QLatin1String(kNameLastWords[(i / 10) % 10]));
+        h.name = QStringLiteral("%1 %2").arg(QLatin1String(kNameFirstWords[i % 10]),
+                                             QLatin1String(kNameLastWords[(i / 10) % 10]));
         h.quantity = 10 + i % 37;
         h.aveCost = 20 + (i % 53) * 1.75;
         h.price = h.aveCost * (0.8 + (i % 11) * 0.04);
@@ -170,13 +181,15 @@ int main(int argc, char *argv[])
     QElapsedTimer seedTimer;
     seedTimer.start();
     if (!(writeAccounts(data + TableFileName::Accounts,
-                        {{kHistoryAccount, "History", "100 holdings"}, {kSummaryAccount, "Summary", "1,000 holdings"}},
+                        {{kHistoryAccount, "History", "100 holdings"},
+                         {kSummaryAccount, "Summary", "1,000 holdings"}},
                         all)
           && writeSummary(data + TableFileName::Summary, all)
           && writeHistory(data + TableFileName::History, historyHoldings, historyRows, 7)))
         return 1;
     std::printf("  seeded in %.1f s: %s history rows over 100 holdings, 1,000 holdings in another account\n",
-                seedTimer.nsecsElapsed() / 1e9, qPrintable(thousands(historyRows)));
+                seedTimer.nsecsElapsed() / 1e9,
+                qPrintable(thousands(historyRows)));
 
     startWindows();
     guardModalBoxes(&app);
@@ -194,8 +207,10 @@ int main(int argc, char *argv[])
         csvMs.push_back(measure([&] { PrntPrmt1->exportCsv(TPrntPrmt1::Report::History, file); }).ms);
         csvBytes = QFileInfo(file).size();
     }
-    figure(QStringLiteral("CSV export of the history report (%1 MB)").arg(csvBytes / 1e6, 0, 'f', 1), ms(median(csvMs)));
-    checkLine(median(csvMs) <= 1000, QStringLiteral("CSV export of %1 rows within 1 s").arg(thousands(historyRows)));
+    figure(QStringLiteral("CSV export of the history report (%1 MB)").arg(csvBytes / 1e6, 0, 'f', 1),
+           ms(median(csvMs)));
+    checkLine(median(csvMs) <= 1000,
+              QStringLiteral("CSV export of %1 rows within 1 s").arg(thousands(historyRows)));
 
     if (!chooseAccount(kSummaryAccount))
         return 1;

@@ -43,9 +43,12 @@ TPrntPrmt1::TPrntPrmt1(TTillwick1 *main)
     auto *outer = new QVBoxLayout(this);
     GroupBox1 = named(new QGroupBox(QStringLiteral(" Select Report to Print "), this), "GroupBox1");
     auto *radios = new QVBoxLayout(GroupBox1);
-    RDPRINT1 = named(new QRadioButton(QStringLiteral("Print Stock/Fund Summary Report"), GroupBox1), "RDPRINT1");
-    RDPRINT2 = named(new QRadioButton(QStringLiteral("Print Purchases and Sales Report"), GroupBox1), "RDPRINT2");
-    RDPRINT3 = named(new QRadioButton(QStringLiteral("Print Stock/Fund History Report"), GroupBox1), "RDPRINT3");
+    RDPRINT1 = named(new QRadioButton(QStringLiteral("Print Stock/Fund Summary Report"), GroupBox1),
+                     "RDPRINT1");
+    RDPRINT2 = named(new QRadioButton(QStringLiteral("Print Purchases and Sales Report"), GroupBox1),
+                     "RDPRINT2");
+    RDPRINT3 = named(new QRadioButton(QStringLiteral("Print Stock/Fund History Report"), GroupBox1),
+                     "RDPRINT3");
     RDPRINT1->setChecked(true);
     for (QRadioButton *r : {RDPRINT1, RDPRINT2, RDPRINT3})
         radios->addWidget(r);
@@ -68,13 +71,13 @@ TPrntPrmt1::TPrntPrmt1(TTillwick1 *main)
     OKBtn = named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
     CloseBtn = named(new QPushButton(QStringLiteral("Close"), this), "CloseBtn");
     HelpBtn = named(new QPushButton(QStringLiteral("Help"), this), "HelpBtn");
-    PreviewBtn = named(new QPushButton(QStringLiteral("Preview"), this), "PreviewBtn");
-    PdfBtn = named(new QPushButton(QStringLiteral("Save as PDF…"), this), "PdfBtn");
-    CsvBtn = named(new QPushButton(QStringLiteral("Export CSV…"), this), "CsvBtn");
-    OKBtn->setToolTip(QStringLiteral("Print the chosen report on the current printer"));
-    PreviewBtn->setToolTip(QStringLiteral("Show the chosen report's pages before printing"));
-    PdfBtn->setToolTip(QStringLiteral("Save the chosen report as a PDF file"));
-    CsvBtn->setToolTip(QStringLiteral("Save the chosen report's rows as a CSV file for a spreadsheet"));
+    PreviewBtn = named(new QPushButton(tr("Preview"), this), "PreviewBtn");
+    PdfBtn = named(new QPushButton(tr("Save as PDF…"), this), "PdfBtn");
+    CsvBtn = named(new QPushButton(tr("Export CSV…"), this), "CsvBtn");
+    OKBtn->setToolTip(tr("Print the chosen report on the current printer"));
+    PreviewBtn->setToolTip(tr("Show the chosen report's pages before printing"));
+    PdfBtn->setToolTip(tr("Save the chosen report as a PDF file"));
+    CsvBtn->setToolTip(tr("Save the chosen report's rows as a CSV file for a spreadsheet"));
     buttons->addWidget(OKBtn, 0, 0);
     buttons->addWidget(PreviewBtn, 0, 1);
     buttons->addWidget(PdfBtn, 0, 2);
@@ -171,14 +174,18 @@ bool TPrntPrmt1::refusedWhileEditing(bool tell)
 {
     if (!m_main)
         return false;
-    for (TableStore *store : {m_main->ClientDataSet1, m_main->ClientDataSet2, m_main->ClientDataSet3, m_main->ClientDataSet6}) {
+    for (TableStore *store :
+         {m_main->ClientDataSet1, m_main->ClientDataSet2, m_main->ClientDataSet3, m_main->ClientDataSet6}) {
         if (!store)
             continue;
         const TableStore::State state = store->state();
         if (state == TableStore::State::Edit || state == TableStore::State::Insert) {
             m_error = tr("a holding or transaction is being entered; save or cancel it first.");
             if (tell)
-                MessageBox::warning(this, tr("Print Stock Reports"), tr("A holding or transaction is being entered in the main window. Save or cancel it first, then print the report."));
+                MessageBox::warning(this,
+                                    tr("Print Stock Reports"),
+                                    tr("A holding or transaction is being entered in the main window. Save "
+                                       "or cancel it first, then print the report."));
             return true;
         }
     }
@@ -215,8 +222,10 @@ void TPrntPrmt1::OKBtnClick()
 
 bool TPrntPrmt1::offerPdfInstead(const QString &why)
 {
-    const auto answer = MessageBox::question(
-            this, tr("Print Stock Reports"), why + QLatin1Char('\n') + tr("Save the report as a PDF file instead?"));
+    const auto answer
+            = MessageBox::question(this,
+                                   tr("Print Stock Reports"),
+                                   why + QLatin1Char('\n') + tr("Save the report as a PDF file instead?"));
     if (answer != QMessageBox::Yes)
         return false;
     PdfBtnClick();
@@ -244,7 +253,8 @@ void TPrntPrmt1::PreviewBtnClick()
     preview.setWindowTitle(reportTitle(report));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, report](QPrinter *printer) {
         if (!printReport(report, printer) && !m_cancelled)
-            MessageBox::warning(this, tr("Print Stock Reports"), tr("The report could not be shown: %1").arg(m_error));
+            MessageBox::warning(
+                    this, tr("Print Stock Reports"), tr("The report could not be shown: %1").arg(m_error));
     });
     preview.exec();
 }
@@ -259,26 +269,32 @@ QString TPrntPrmt1::askFileName(const QString &caption, const QString &filter, c
     return name;
 }
 
-void TPrntPrmt1::PdfBtnClick()
+void TPrntPrmt1::saveChosenReport(const QString &caption,
+                                  const QString &filter,
+                                  const QString &suffix,
+                                  bool (TPrntPrmt1::*save)(Report, const QString &))
 {
     if (refusedWhileEditing(true))
         return;
     const Report report = chosenReport();
-    const QString name = askFileName(tr("Save %1 as PDF").arg(reportTitle(report)), tr("PDF files (*.pdf)"), QStringLiteral("pdf"));
+    const QString name = askFileName(caption.arg(reportTitle(report)), filter, suffix);
     if (name.isEmpty())
         return;
-    if (!saveReportPdf(report, name) && !m_cancelled)
-        MessageBox::warning(this, tr("Print Stock Reports"), tr("The report could not be saved as %1: %2").arg(QDir::toNativeSeparators(name), m_error));
+    if (!(this->*save)(report, name) && !m_cancelled)
+        MessageBox::warning(
+                this,
+                tr("Print Stock Reports"),
+                tr("The report could not be saved as %1: %2").arg(QDir::toNativeSeparators(name), m_error));
+}
+
+void TPrntPrmt1::PdfBtnClick()
+{
+    saveChosenReport(
+            tr("Save %1 as PDF"), tr("PDF files (*.pdf)"), QStringLiteral("pdf"), &TPrntPrmt1::saveReportPdf);
 }
 
 void TPrntPrmt1::CsvBtnClick()
 {
-    if (refusedWhileEditing(true))
-        return;
-    const Report report = chosenReport();
-    const QString name = askFileName(tr("Export %1 as CSV").arg(reportTitle(report)), tr("CSV files (*.csv)"), QStringLiteral("csv"));
-    if (name.isEmpty())
-        return;
-    if (!exportCsv(report, name) && !m_cancelled)
-        MessageBox::warning(this, tr("Print Stock Reports"), tr("The report could not be saved as %1: %2").arg(QDir::toNativeSeparators(name), m_error));
+    saveChosenReport(
+            tr("Export %1 as CSV"), tr("CSV files (*.csv)"), QStringLiteral("csv"), &TPrntPrmt1::exportCsv);
 }

@@ -17,7 +17,7 @@ class ReportSink;
 struct ReportRow;
 
 // The report window "Print Stock Reports": prints one of three reports of the holdings the main
-// window's second summary view shows (Part 5.1), previews it, saves it as PDF or exports its rows
+// window's second summary view shows, previews it, saves it as PDF or exports its rows
 // as CSV. It owns the printer it prints to, so a caller can point that printer at a PDF file.
 class TPrntPrmt1 : public QDialog
 {
@@ -46,7 +46,7 @@ public:
     // printer without a file, which OK takes for "no printer".
     QPrinter *Printer1 = nullptr;
 
-    // Printing state (Part 5.1).
+    // Printing state.
     int PAGENO = 1;
     int MULTPLYFONT = 3;
     double PRINT_Y = 1.0;
@@ -55,7 +55,7 @@ public:
     float WkXRes = 0;
     float WkYRes = 0;
     double WkTxtWidth = 0;
-    // Declared by the Part; no report reads them.
+    // Kept for the window's known fields; no report reads them.
     int NOCOLUMNS = 0;
     int NOROWS = 0;
     int NOHSPACE = 0;
@@ -86,7 +86,7 @@ public:
     // Texts drawn by the last job, for benchmarks.
     qint64 textsDrawn() const { return m_textsDrawn; }
 
-    // The Part's printing operations, on the job running now.
+    // Printing operations on the job running now.
     void PrintPageHeader();
     void PrintText(int x, int y, const QString &text);
     // The three reports on the current printer, as OK runs them.
@@ -135,6 +135,11 @@ private:
     // filters: the report waits until it is saved or cancelled. True (after telling the user,
     // when tell is set) while one is.
     bool refusedWhileEditing(bool tell);
+    // Asks for a file through the file dialog and saves the chosen report there with save.
+    void saveChosenReport(const QString &caption,
+                          const QString &filter,
+                          const QString &suffix,
+                          bool (TPrntPrmt1::*save)(Report, const QString &));
     QString askFileName(const QString &caption, const QString &filter, const QString &suffix);
 
     TTillwick1 *m_main;

@@ -18,16 +18,37 @@ public:
     {
         switch (report) {
         case TPrntPrmt1::Report::Summary:
-            header({"Account", "Symbol", "Investment Name", "Quantity", "Price", "Amount", "Ave. Cost Amt.",
-                    "Difference", "Percent"});
+            header({"Account",
+                    "Symbol",
+                    "Investment Name",
+                    "Quantity",
+                    "Price",
+                    "Amount",
+                    "Ave. Cost Amt.",
+                    "Difference",
+                    "Percent"});
             break;
         case TPrntPrmt1::Report::Purchase:
-            header({"Account", "Symbol", "Investment Name", "Quantity", "Price", "Amount", "Transaction",
+            header({"Account",
+                    "Symbol",
+                    "Investment Name",
+                    "Quantity",
+                    "Price",
+                    "Amount",
+                    "Transaction",
                     "Transaction Date"});
             break;
         case TPrntPrmt1::Report::History:
-            header({"Account", "Symbol", "Investment Name", "Quantity", "Price", "Amount", "Ave. Cost.",
-                    "Difference", "Percent", "Last Updated"});
+            header({"Account",
+                    "Symbol",
+                    "Investment Name",
+                    "Quantity",
+                    "Price",
+                    "Amount",
+                    "Ave. Cost.",
+                    "Difference",
+                    "Percent",
+                    "Last Updated"});
             break;
         }
     }

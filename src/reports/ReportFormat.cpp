@@ -1,5 +1,6 @@
 #include "reports/ReportFormat.h"
 
+#include "data/DateText.h"
 #include "data/NumberFormat.h"
 
 #include <cmath>
@@ -33,24 +34,6 @@ QString FormatNumber(const QVariant &value)
     return FormatNumber(ok ? d : 0.0);
 }
 
-namespace {
-// The locale's long time format without its time-zone fields ("t", "tt", ...).
-QString longTimeFormatWithoutZone(const QLocale &locale)
-{
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        out += c;
-    }
-    return out.simplified();
-}
-} // namespace
-
 QString reportDateText(const QDate &date, const QLocale &locale)
 {
     return date.isValid() ? locale.toString(date, QLocale::ShortFormat) : QString();
@@ -75,7 +58,8 @@ QString csvField(const QString &text)
 {
     bool quote = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
     for (const QChar c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r')) {
             quote = true;
             break;
         }

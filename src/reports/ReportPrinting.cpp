@@ -1,5 +1,5 @@
-// The three reports: the walk over the stores (shared with the CSV export), the page layout of
-// Part 5.1 and the print job around it.
+// The three reports: the walk over the stores (shared with the CSV export), the page layout and
+// the print job around it.
 #include "reports/PrntPrmt.h"
 
 #include "app/Tillwick.h"
@@ -92,8 +92,7 @@ struct Fields
         , lastUpdated(s.fieldIndex(u"LastUpdated"))
         , transDate(s.fieldIndex(u"TransDateDsp"))
         , transaction(s.fieldIndex(u"Transaction"))
-    {
-    }
+    {}
 };
 
 double number(const QVariant &v)
@@ -111,8 +110,7 @@ class PageSink : public ReportSink
 public:
     explicit PageSink(TPrntPrmt1 *w)
         : m_w(w)
-    {
-    }
+    {}
     void row(const ReportRow &row) override { m_w->printRow(row); }
     void blockEnd(double total, const QVariant &aveCost) override { m_w->printBlockEnd(total, aveCost); }
     void summaryEnd(double e, double d) override { m_w->printSummaryEnd(e, d); }
@@ -171,7 +169,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
             }
             const QVariant holdingExtension = view->valueAt(i, h.extension);
             const QVariant holdingAveCost = view->valueAt(i, h.aveCost);
-            // A filter that cannot be set leaves the previous one, as the Part says.
+            // A filter that cannot be set leaves the previous one; the report goes on.
             int records = 0;
             if (detailOpen) {
                 detail->setFilter(holdingFilter(account, row.symbol));
@@ -230,7 +228,8 @@ void TPrntPrmt1::startProgress(Report report, int holdings)
     m_rowsSinceCheck = 0;
     m_lastEvents = 0;
     delete m_progress;
-    m_progress = new QProgressDialog(tr("Preparing the %1…").arg(reportTitle(report)), tr("Cancel"), 0, std::max(holdings, 1), this);
+    m_progress = new QProgressDialog(
+            tr("Preparing the %1…").arg(reportTitle(report)), tr("Cancel"), 0, std::max(holdings, 1), this);
     m_progress->setObjectName(QStringLiteral("ReportProgress"));
     m_progress->setWindowTitle(reportTitle(report));
     m_progress->setWindowModality(Qt::ApplicationModal);
@@ -331,15 +330,30 @@ void TPrntPrmt1::PrintPageHeader()
         const char *text;
         double x;
     };
-    static const Heading summary[] = {{"Symbol", 0.2}, {"Investment Name", 0.95}, {"Quantity", 2.4},
-                                      {"Price", 3.4}, {"Amount", 4.3}, {"Ave. Cost Amt.", 5.2},
-                                      {"Difference", 6.3}, {"Percent", 7.4}};
-    static const Heading purchase[] = {{"Symbol", 0.2}, {"Investment Name", 0.95}, {"Quantity", 2.4},
-                                       {"Price", 3.4}, {"Amount", 4.3}, {"Transaction", 5.2},
+    static const Heading summary[] = {{"Symbol", 0.2},
+                                      {"Investment Name", 0.95},
+                                      {"Quantity", 2.4},
+                                      {"Price", 3.4},
+                                      {"Amount", 4.3},
+                                      {"Ave. Cost Amt.", 5.2},
+                                      {"Difference", 6.3},
+                                      {"Percent", 7.4}};
+    static const Heading purchase[] = {{"Symbol", 0.2},
+                                       {"Investment Name", 0.95},
+                                       {"Quantity", 2.4},
+                                       {"Price", 3.4},
+                                       {"Amount", 4.3},
+                                       {"Transaction", 5.2},
                                        {"Transaction Date", 6.3}};
-    static const Heading history[] = {{"Symbol", 0.2}, {"Investment Name", 0.95}, {"Quantity", 2.4},
-                                      {"Price", 3.2}, {"Amount", 4.0}, {"Ave. Cost.", 4.8},
-                                      {"Difference", 5.5}, {"Percent", 6.2}, {"Last Updated", 7.0}};
+    static const Heading history[] = {{"Symbol", 0.2},
+                                      {"Investment Name", 0.95},
+                                      {"Quantity", 2.4},
+                                      {"Price", 3.2},
+                                      {"Amount", 4.0},
+                                      {"Ave. Cost.", 4.8},
+                                      {"Difference", 5.5},
+                                      {"Percent", 6.2},
+                                      {"Last Updated", 7.0}};
     int dashCount = 76;
     auto print = [this](const auto &headings) {
         for (const Heading &hd : headings)
@@ -422,8 +436,8 @@ void TPrntPrmt1::printRow(const ReportRow &row)
     }
 }
 
-// The lines that close a holding's block; no page-break test, as the Part says (the last line of
-// a block is at most at 9.52 inches, so they stay on the 10.8-inch page).
+// The lines that close a holding's block, without a page-break test: the last line of a block is
+// at most at 9.52 inches, so they stay on the 10.8-inch page.
 void TPrntPrmt1::printBlockEnd(double total, const QVariant &aveCost)
 {
     stepLine();
@@ -477,7 +491,8 @@ bool TPrntPrmt1::printReport(Report report, QPrinter *printer)
     QPainter painter;
     if (!painter.begin(printer)) {
         m_error = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()
-                          ? tr("%1 cannot be written.").arg(QDir::toNativeSeparators(printer->outputFileName()))
+                          ? tr("%1 cannot be written.")
+                                    .arg(QDir::toNativeSeparators(printer->outputFileName()))
                           : tr("the printer could not be started.");
         return false;
     }
@@ -524,8 +539,10 @@ bool TPrntPrmt1::saveReportPdf(Report report, const QString &path)
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(part);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                      QMarginsF(0.1, 0.1, 0.1, 0.1), QPageLayout::Inch));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
+                                      QPageLayout::Portrait,
+                                      QMarginsF(0.1, 0.1, 0.1, 0.1),
+                                      QPageLayout::Inch));
         pdf.setCreator(QStringLiteral("Tillwick"));
         ok = printReport(report, &pdf);
     }

@@ -11,8 +11,8 @@ struct ReportRow
     QString frstAccountNo; // of the record printed (the page header's "Account")
     QString accountNo;     // of the holding
     QString symbol;
-    QString name;          // whole; the page cuts it
-    bool bare = false;     // a holding without transactions or history: symbol and name only
+    QString name;      // whole; the page cuts it
+    bool bare = false; // a holding without transactions or history: symbol and name only
     // Numbers in the order printed: summary Quantity, Price, Extension, AveCost, Difference,
     // PercentDiff; purchase Quantity, Price, Extension; history as the summary.
     std::array<QVariant, 6> numbers;

@@ -22,7 +22,7 @@ void TestReportFormat::formatNumber_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
-    // The Part's examples.
+    // The documented examples.
     QTest::newRow("2345.5") << 2345.5 << "2,345.5";
     QTest::newRow("2345") << 2345.0 << "2,345.00";
     QTest::newRow("765432") << 765432.0 << "765,432.00";
@@ -62,7 +62,8 @@ void TestReportFormat::dateTimeText()
     const QDate day(2024, 3, 5);
     QCOMPARE(reportDateTimeText(QDateTime(day, QTime(0, 0)), c), c.toString(day, QLocale::ShortFormat));
     const QString withTime = reportDateTimeText(QDateTime(day, QTime(14, 7, 9)), c);
-    QVERIFY2(withTime.startsWith(c.toString(day, QLocale::ShortFormat) + QLatin1Char(' ')), qPrintable(withTime));
+    QVERIFY2(withTime.startsWith(c.toString(day, QLocale::ShortFormat) + QLatin1Char(' ')),
+             qPrintable(withTime));
     QVERIFY2(withTime.contains(QLatin1String("2:07:09")), qPrintable(withTime));
     QCOMPARE(reportDateTimeText(QDateTime(), c), QString());
 }
@@ -71,13 +72,20 @@ void TestReportFormat::csvFields_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
-    QTest::newRow("plain") << "IBM" << "IBM";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("comma") << "Smith, Jones & Co" << "\"Smith, Jones & Co\"";
-    QTest::newRow("quote") << "The \"Best\" Fund" << "\"The \"\"Best\"\" Fund\"";
-    QTest::newRow("line break") << "a\nb" << "\"a\nb\"";
-    QTest::newRow("blank at the end") << "abc " << "\"abc \"";
-    QTest::newRow("unicode") << "Nestlé" << "Nestlé";
+    QTest::newRow("plain") << "IBM"
+                           << "IBM";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("comma") << "Smith, Jones & Co"
+                           << "\"Smith, Jones & Co\"";
+    QTest::newRow("quote") << "The \"Best\" Fund"
+                           << "\"The \"\"Best\"\" Fund\"";
+    QTest::newRow("line break") << "a\nb"
+                                << "\"a\nb\"";
+    QTest::newRow("blank at the end") << "abc "
+                                      << "\"abc \"";
+    QTest::newRow("unicode") << "Nestlé"
+                             << "Nestlé";
 }
 
 void TestReportFormat::csvFields()
@@ -99,7 +107,8 @@ void TestReportFormat::csvNumbers()
 
 void TestReportFormat::csvDates()
 {
-    QCOMPARE(csvDateTime(QVariant(QDateTime(QDate(2024, 1, 2), QTime(10, 10, 10)))), QStringLiteral("2024-01-02T10:10:10"));
+    QCOMPARE(csvDateTime(QVariant(QDateTime(QDate(2024, 1, 2), QTime(10, 10, 10)))),
+             QStringLiteral("2024-01-02T10:10:10"));
     QCOMPARE(csvDateTime(QVariant()), QString());
 }
 

@@ -1,5 +1,5 @@
 // The three printed reports, read back from PDF files (poppler-utils), their CSV export, and the
-// faults of the Part mended: no printer, empty lists, page numbers, the multiplier, stores left
+// faults they must not have: no printer, empty lists, page numbers, the multiplier, stores left
 // as they were.
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
@@ -40,7 +40,8 @@ const QString kAcc = QStringLiteral("100");
 const QString kLong = QStringLiteral("Consolidated Widget Holdings Group International");
 const QString kOther = QStringLiteral("Unrecorded Holdings Trust of America Fund");
 
-QVariantMap holding(const QString &symbol, double quantity, double price, double aveCost, const QString &name = {})
+QVariantMap
+holding(const QString &symbol, double quantity, double price, double aveCost, const QString &name = {})
 {
     QVariantMap row = holdingRecord(kAcc, symbol, quantity, price, aveCost);
     if (!name.isEmpty())
@@ -64,14 +65,15 @@ QString pdfText(const QString &pdf, int page = 0)
 {
     QStringList args{QStringLiteral("-layout")};
     if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
     return run(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
 }
 
 int pdfPages(const QString &pdf)
 {
-    const QRegularExpressionMatch m
-            = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                              .match(run(QStringLiteral("pdfinfo"), {pdf}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -84,11 +86,13 @@ struct Word
 
 QList<Word> pdfWords(const QString &pdf)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString html
+            = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QList<Word> words;
     int page = 0;
-    static const QRegularExpression re(QStringLiteral(
-            "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression re(
+            QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (m.captured(0).startsWith(QLatin1String("<page"))) {
@@ -128,6 +132,32 @@ QList<int> pageNumbers(const QString &text)
     return numbers;
 }
 
+// What every report's page shows: its title and headings, the long name cut to cut characters,
+// page number 1 and its lines of dashes.
+void checkPage(const QString &text,
+               const QString &title,
+               const QStringList &headings,
+               int cut,
+               const QList<int> &dashes)
+{
+    QVERIFY2(text.contains(title), qPrintable(text));
+    const QStringList common{"Date",
+                             "Time",
+                             "Page No.",
+                             "Account",
+                             "Symbol",
+                             "Investment Name",
+                             "Quantity",
+                             "Price",
+                             "Amount"};
+    for (const QString &h : common + headings)
+        QVERIFY2(text.contains(h), qPrintable(h));
+    QCOMPARE(pageNumbers(text), QList<int>{1});
+    QVERIFY(text.contains(kLong.left(cut)));
+    QVERIFY(!text.contains(kLong.left(cut + 1)));
+    QCOMPARE(dashRuns(text), dashes);
+}
+
 void openReportWindow()
 {
     QTest::mouseClick(Tillwick1->TPrintBtn, Qt::LeftButton);
@@ -154,7 +184,9 @@ QString printToPdf(Report report, const QString &name)
     QPrinter *p = PrntPrmt1->Printer1;
     p->setOutputFormat(QPrinter::PdfFormat);
     p->setOutputFileName(path);
-    p->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0.1, 0.1, 0.1, 0.1),
+    p->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter),
+                                 QPageLayout::Portrait,
+                                 QMarginsF(0.1, 0.1, 0.1, 0.1),
                                  QPageLayout::Inch));
     radioOf(report)->setChecked(true);
     QTest::mouseClick(PrntPrmt1->OKBtn, Qt::LeftButton);
@@ -216,7 +248,10 @@ QList<QStringList> exportCsv(Report report, const QString &name)
 
 QString storeState(const TableStore *s)
 {
-    return QStringLiteral("%1|%2|%3|%4").arg(s->filter(), s->indexFieldNames()).arg(s->recNo()).arg(s->rowsShown());
+    return QStringLiteral("%1|%2|%3|%4")
+            .arg(s->filter(), s->indexFieldNames())
+            .arg(s->recNo())
+            .arg(s->rowsShown());
 }
 } // namespace
 
@@ -289,20 +324,19 @@ void TestReports::printButtonAndMenuShowTheWindow()
 void TestReports::summaryReport()
 {
     AppSession app;
-    seed(app, {{}, {holding(QStringLiteral("IBM"), 10, 150, 100, kLong), holding(QStringLiteral("MSFT"), 5, 300.5, 310)}, {}, {}});
+    seed(app,
+         {{},
+          {holding(QStringLiteral("IBM"), 10, 150, 100, kLong),
+           holding(QStringLiteral("MSFT"), 5, 300.5, 310)},
+          {},
+          {}});
     const QString pdf = printToPdf(Report::Summary, QStringLiteral("summary.pdf"));
     QCOMPARE(pdfPages(pdf), 1);
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QLatin1String("Stock Summary Report")), qPrintable(text));
-    for (const char *h : {"Date", "Time", "Page No.", "Account", "Symbol", "Investment Name", "Quantity", "Price",
-                          "Amount", "Ave. Cost Amt.", "Difference", "Percent"})
-        QVERIFY2(text.contains(QLatin1String(h)), h);
-    QCOMPARE(pageNumbers(text), QList<int>{1});
-    QVERIFY(text.contains(kLong.left(26)));
-    QVERIFY(!text.contains(kLong.left(27)));
-    for (const char *n : {"1,500.00", "150.00", "10.00", "500.00", "50.00", "300.5", "1,502.5", "310.00", "-47.5"})
+    checkPage(text, "Stock Summary Report", {"Ave. Cost Amt.", "Difference", "Percent"}, 26, {152, 78});
+    for (const char *n :
+         {"1,500.00", "150.00", "10.00", "500.00", "50.00", "300.5", "1,502.5", "310.00", "-47.5"})
         QVERIFY2(text.contains(QLatin1String(n)), n);
-    QCOMPARE(dashRuns(text), (QList<int>{152, 78}));
     // Totals: extension, difference and percent.
     QVERIFY(text.contains(QLatin1String("3,002.5")));
     QVERIFY(text.contains(QLatin1String("452.5")));
@@ -316,9 +350,11 @@ void TestReports::purchaseReport()
     const QDateTime midnight(QDate(2024, 4, 6), QTime(0, 0));
     seed(app,
          {{},
-          {holding(QStringLiteral("IBM"), 12, 150, 101, kLong), holding(QStringLiteral("NONE"), 4, 25, 20, kOther)},
+          {holding(QStringLiteral("IBM"), 12, 150, 101, kLong),
+           holding(QStringLiteral("NONE"), 4, 25, 20, kOther)},
           {[&] {
-               QVariantMap t = transactionRecord(kAcc, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 100, noon);
+               QVariantMap t = transactionRecord(
+                       kAcc, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 100, noon);
                t.insert(QStringLiteral("Name"), kLong);
                return t;
            }(),
@@ -326,11 +362,7 @@ void TestReports::purchaseReport()
           {}});
     const QString pdf = printToPdf(Report::Purchase, QStringLiteral("purchase.pdf"));
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QLatin1String("Stock Purchase Report")), qPrintable(text));
-    for (const char *h : {"Transaction", "Transaction Date"})
-        QVERIFY(text.contains(QLatin1String(h)));
-    QVERIFY(text.contains(kLong.left(24)));
-    QVERIFY(!text.contains(kLong.left(25)));
+    checkPage(text, "Stock Purchase Report", {"Transaction", "Transaction Date"}, 24, {148, 78, 78});
     QVERIFY(text.contains(QLatin1String("1,000.00")));
     QVERIFY(text.contains(QLatin1String("210.5")));
     QVERIFY(text.contains(QLatin1String("Purchase")));
@@ -344,7 +376,6 @@ void TestReports::purchaseReport()
     QVERIFY(text.contains(kOther));
     QVERIFY(text.contains(QLatin1String("Ave. Cost: 20.00")));
     QVERIFY(text.contains(QLatin1String("100.00")));
-    QCOMPARE(dashRuns(text), (QList<int>{148, 78, 78}));
 }
 
 void TestReports::historyReport()
@@ -357,21 +388,21 @@ void TestReports::historyReport()
     h2.insert(QStringLiteral("Name"), kLong);
     seed(app,
          {{},
-          {holding(QStringLiteral("IBM"), 3, 160, 150, kLong), holding(QStringLiteral("NONE"), 1, 1, 1, kOther)},
+          {holding(QStringLiteral("IBM"), 3, 160, 150, kLong),
+           holding(QStringLiteral("NONE"), 1, 1, 1, kOther)},
           {},
           {h1, h2}});
     const QString pdf = printToPdf(Report::History, QStringLiteral("history.pdf"));
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QLatin1String("Stock History Report")), qPrintable(text));
-    for (const char *h : {"Ave. Cost.", "Last Updated"})
-        QVERIFY(text.contains(QLatin1String(h)));
-    QVERIFY(text.contains(kLong.left(27)));
-    QVERIFY(!text.contains(kLong.left(28)));
+    checkPage(text,
+              "Stock History Report",
+              {"Ave. Cost.", "Difference", "Percent", "Last Updated"},
+              27,
+              {158, 174, 174});
     QVERIFY(text.contains(QLatin1String("160.125")));
     QVERIFY(text.contains(QLatin1String("480.375")));
     QVERIFY(text.contains(reportDateTimeText(QDateTime(QDate(2024, 1, 2), QTime(10, 10, 10)))));
     QVERIFY(text.contains(kOther));
-    QCOMPARE(dashRuns(text), (QList<int>{158, 174, 174}));
 }
 
 void TestReports::pageBreakAfter38HoldingsAndPageNumbersPerReport()
@@ -386,7 +417,8 @@ void TestReports::pageBreakAfter38HoldingsAndPageNumbersPerReport()
     const QString one = pdfText(pdf, 1);
     const QString two = pdfText(pdf, 2);
     // Lines that start with a symbol (the names hold the symbols too).
-    static const QRegularExpression symbol(QStringLiteral("^ *S\\d\\d "), QRegularExpression::MultilineOption);
+    static const QRegularExpression symbol(QStringLiteral("^ *S\\d\\d "),
+                                           QRegularExpression::MultilineOption);
     QCOMPARE(int(one.count(symbol)), 38);
     QVERIFY(one.contains(QLatin1String("S38")));
     QVERIFY(!one.contains(QLatin1String("S39")));
@@ -403,7 +435,6 @@ void TestReports::pageBreakAfter38HoldingsAndPageNumbersPerReport()
     // A second report in the same showing starts at page 1 again.
     const QString history = printToPdf(Report::History, QStringLiteral("history39.pdf"));
     QCOMPARE(pageNumbers(pdfText(history, 1)), QList<int>{1});
-
 }
 
 void TestReports::closingLinesAfterAFullPage()
@@ -414,7 +445,8 @@ void TestReports::closingLinesAfterAFullPage()
     for (int i = 1; i <= 38; ++i)
         rows << holding(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), i, 2, 1);
     seed(app, {{}, rows, {}, {}});
-    static const QRegularExpression symbol(QStringLiteral("^ *S\\d\\d "), QRegularExpression::MultilineOption);
+    static const QRegularExpression symbol(QStringLiteral("^ *S\\d\\d "),
+                                           QRegularExpression::MultilineOption);
     const QString full = printToPdf(Report::Summary, QStringLiteral("summary38.pdf"));
     QCOMPARE(pdfPages(full), 2);
     QCOMPARE(int(pdfText(full, 1).count(symbol)), 38);
@@ -438,12 +470,16 @@ void TestReports::fontMultiplier()
         const double heading = heightOf(words[m], QStringLiteral("Symbol"));
         const double body = heightOf(words[m], QStringLiteral("IBM"));
         QVERIFY2(header > 0 && heading > 0 && body > 0, qPrintable(QString::number(m)));
-        QVERIFY2(qAbs(body / header - 11.0 / 9) < 0.06, qPrintable(QStringLiteral("%1 %2").arg(body).arg(header)));
-        QVERIFY2(qAbs(heading / body - 12.0 / 11) < 0.06, qPrintable(QStringLiteral("%1 %2").arg(heading).arg(body)));
+        QVERIFY2(qAbs(body / header - 11.0 / 9) < 0.06,
+                 qPrintable(QStringLiteral("%1 %2").arg(body).arg(header)));
+        QVERIFY2(qAbs(heading / body - 12.0 / 11) < 0.06,
+                 qPrintable(QStringLiteral("%1 %2").arg(heading).arg(body)));
     }
     // 63 and 77 units at 7, 18 and 22 at 2: the same ratio of 3.5 for both.
-    const double ratioHeader = heightOf(words[7], QStringLiteral("Date")) / heightOf(words[2], QStringLiteral("Date"));
-    const double ratioBody = heightOf(words[7], QStringLiteral("IBM")) / heightOf(words[2], QStringLiteral("IBM"));
+    const double ratioHeader
+            = heightOf(words[7], QStringLiteral("Date")) / heightOf(words[2], QStringLiteral("Date"));
+    const double ratioBody
+            = heightOf(words[7], QStringLiteral("IBM")) / heightOf(words[2], QStringLiteral("IBM"));
     QVERIFY2(qAbs(ratioHeader - 3.5) < 0.1, qPrintable(QString::number(ratioHeader)));
     QVERIFY2(qAbs(ratioBody - 3.5) < 0.1, qPrintable(QString::number(ratioBody)));
     // The default body text is about 8 points and fits the 0.22-inch (15.84-point) line step.
@@ -473,7 +509,8 @@ void TestReports::noPrinterOffersPdf()
     // No: nothing is written, and the user was told.
     MessageBox::setNextAnswer(QMessageBox::No);
     QTest::mouseClick(PrntPrmt1->OKBtn, Qt::LeftButton);
-    QVERIFY2(MessageBox::lastText().contains(QLatin1String("No printer is available")), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("No printer is available")),
+             qPrintable(MessageBox::lastText()));
     QVERIFY2(MessageBox::lastText().contains(QLatin1String("PDF")), qPrintable(MessageBox::lastText()));
     // Yes: the report goes into the PDF file chosen.
     const QString path = QDir::current().filePath(QStringLiteral("instead"));
@@ -488,7 +525,8 @@ void TestReports::noPrinterOffersPdf()
     FileDialog::setNextFileName(QDir::current().filePath(QStringLiteral("no/such/folder/r.pdf")));
     MessageBox::setNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(PrntPrmt1->PdfBtn, Qt::LeftButton);
-    QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be saved")), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be saved")),
+             qPrintable(MessageBox::lastText()));
 }
 
 void TestReports::failedJobIsTold()
@@ -497,10 +535,12 @@ void TestReports::failedJobIsTold()
     seed(app, {{}, {holding(QStringLiteral("IBM"), 10, 150, 100)}, {}, {}});
     // A printer that cannot take the job: its output cannot be opened.
     PrntPrmt1->Printer1->setOutputFormat(QPrinter::PdfFormat);
-    PrntPrmt1->Printer1->setOutputFileName(QDir::current().filePath(QStringLiteral("no/such/folder/job.pdf")));
+    PrntPrmt1->Printer1->setOutputFileName(
+            QDir::current().filePath(QStringLiteral("no/such/folder/job.pdf")));
     MessageBox::setNextAnswer(QMessageBox::No);
     QTest::mouseClick(PrntPrmt1->OKBtn, Qt::LeftButton);
-    QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be printed")), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be printed")),
+             qPrintable(MessageBox::lastText()));
     QVERIFY2(MessageBox::lastText().contains(QLatin1String("PDF")), qPrintable(MessageBox::lastText()));
 }
 
@@ -554,11 +594,14 @@ void TestReports::storesAreLeftAsTheyWere()
     AppSession app;
     seed(app,
          {{},
-          {holding(QStringLiteral("AAA"), 1, 2, 1), holding(QStringLiteral("BBB"), 1, 2, 1), holding(QStringLiteral("CCC"), 1, 2, 1)},
+          {holding(QStringLiteral("AAA"), 1, 2, 1),
+           holding(QStringLiteral("BBB"), 1, 2, 1),
+           holding(QStringLiteral("CCC"), 1, 2, 1)},
           {transactionRecord(kAcc, QStringLiteral("BBB"), QStringLiteral("Purchase"), 1, 1),
            transactionRecord(kAcc, QStringLiteral("BBB"), QStringLiteral("Purchase"), 2, 1),
            transactionRecord(kAcc, QStringLiteral("CCC"), QStringLiteral("Purchase"), 3, 1)},
-          {historyRecord(kAcc, QStringLiteral("BBB"), 1, 2), historyRecord(kAcc, QStringLiteral("BBB"), 1, 3),
+          {historyRecord(kAcc, QStringLiteral("BBB"), 1, 2),
+           historyRecord(kAcc, QStringLiteral("BBB"), 1, 3),
            historyRecord(kAcc, QStringLiteral("AAA"), 1, 3)}});
     Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
     clickGridRow(Tillwick1->StringGrid4, 1);
@@ -587,19 +630,35 @@ void TestReports::csvExportOfEachReport()
     AppSession app;
     const QString comma = QStringLiteral("Smith, Jones & Co");
     const QString quote = QStringLiteral("The \"Best\" Fund, Inc");
-    QVariantMap t1 = transactionRecord(kAcc, QStringLiteral("SJC"), QStringLiteral("Purchase"), 10, 12.5,
+    QVariantMap t1 = transactionRecord(kAcc,
+                                       QStringLiteral("SJC"),
+                                       QStringLiteral("Purchase"),
+                                       10,
+                                       12.5,
                                        QDateTime(QDate(2024, 2, 3), QTime(9, 8, 7)));
     t1.insert(QStringLiteral("Name"), comma);
     QVariantMap h1 = historyRecord(kAcc, QStringLiteral("SJC"), 10, 13.25);
     h1.insert(QStringLiteral("Name"), comma);
     h1.insert(QStringLiteral("LastUpdated"), QDateTime(QDate(2024, 2, 4), QTime(16, 0, 1)));
-    seed(app, {{}, {holding(QStringLiteral("SJC"), 10, 13.25, 12.5, comma), holding(QStringLiteral("BEST"), 2, 0.1, 0.2, quote)}, {t1}, {h1}});
+    seed(app,
+         {{},
+          {holding(QStringLiteral("SJC"), 10, 13.25, 12.5, comma),
+           holding(QStringLiteral("BEST"), 2, 0.1, 0.2, quote)},
+          {t1},
+          {h1}});
 
     QList<QStringList> rows = exportCsv(Report::Summary, QStringLiteral("summary.csv"));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(0),
-             (QStringList{"Account", "Symbol", "Investment Name", "Quantity", "Price", "Amount", "Ave. Cost Amt.",
-                          "Difference", "Percent"}));
+             (QStringList{"Account",
+                          "Symbol",
+                          "Investment Name",
+                          "Quantity",
+                          "Price",
+                          "Amount",
+                          "Ave. Cost Amt.",
+                          "Difference",
+                          "Percent"}));
     // In the view's order (AccountNo;Symbol): BEST, SJC.
     QCOMPARE(rows.at(1).mid(0, 7), (QStringList{kAcc, "BEST", quote, "2", "0.1", "0.2", "0.2"}));
     QCOMPARE(rows.at(2).mid(0, 7), (QStringList{kAcc, "SJC", comma, "10", "13.25", "132.5", "12.5"}));
@@ -608,16 +667,25 @@ void TestReports::csvExportOfEachReport()
     rows = exportCsv(Report::Purchase, QStringLiteral("purchase.csv"));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(0),
-             (QStringList{"Account", "Symbol", "Investment Name", "Quantity", "Price", "Amount", "Transaction",
+             (QStringList{"Account",
+                          "Symbol",
+                          "Investment Name",
+                          "Quantity",
+                          "Price",
+                          "Amount",
+                          "Transaction",
                           "Transaction Date"}));
     QCOMPARE(rows.at(1), (QStringList{kAcc, "BEST", quote, "", "", "", "", ""})); // no transactions
-    QCOMPARE(rows.at(2), (QStringList{kAcc, "SJC", comma, "10", "12.5", "125", "Purchase", "2024-02-03T09:08:07"}));
+    QCOMPARE(rows.at(2),
+             (QStringList{kAcc, "SJC", comma, "10", "12.5", "125", "Purchase", "2024-02-03T09:08:07"}));
 
     rows = exportCsv(Report::History, QStringLiteral("history.csv"));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(0).last(), QStringLiteral("Last Updated"));
     QCOMPARE(rows.at(1).mid(0, 3), (QStringList{kAcc, "BEST", quote}));
-    QCOMPARE(rows.at(2), (QStringList{kAcc, "SJC", comma, "10", "13.25", "132.5", "13.25", "0", "", "2024-02-04T16:00:01"}));
+    QCOMPARE(rows.at(2),
+             (QStringList{
+                     kAcc, "SJC", comma, "10", "13.25", "132.5", "13.25", "0", "", "2024-02-04T16:00:01"}));
 
     // Bytes: UTF-8, CRLF, quotes doubled.
     QFile f(QDir::current().filePath(QStringLiteral("summary.csv")));
@@ -639,7 +707,8 @@ void TestReports::waitsForAnEntryBeingMade()
     FileDialog::setNextFileName(path);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(PrntPrmt1->CsvBtn, Qt::LeftButton);
-    QVERIFY2(MessageBox::lastText().contains(QLatin1String("being entered")), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("being entered")),
+             qPrintable(MessageBox::lastText()));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(s2->state(), TableStore::State::Insert); // not posted behind the user's back
     QCOMPARE(s2->recordCount(), before);
@@ -656,7 +725,8 @@ void TestReports::csvFailedWriteLeavesNoFile()
     FileDialog::setNextFileName(path);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(PrntPrmt1->CsvBtn, Qt::LeftButton);
-    QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be saved")), qPrintable(MessageBox::lastText()));
+    QVERIFY2(MessageBox::lastText().contains(QLatin1String("could not be saved")),
+             qPrintable(MessageBox::lastText()));
     QVERIFY(!QFile::exists(path));
     // Cancel in the file dialog: nothing happens.
     FileDialog::setNextFileName(QString());
@@ -744,8 +814,13 @@ void TestReports::renderPictures()
         holdings << holding(symbols[i], 10 * (i + 1) + 0.5, 100 + 37.25 * i, 90 + 40 * i, names[i]);
         if (i != 2) {
             for (int k = 0; k < 3; ++k) {
-                QVariantMap t = transactionRecord(kAcc, symbols[i], k == 2 ? QStringLiteral("Sale") : QStringLiteral("Purchase"),
-                                                  5 + k, 95 + 3.5 * k, QDateTime(QDate(2024, 1 + k, 3 + i), QTime(k ? 10 + k : 0, 15)));
+                QVariantMap t
+                        = transactionRecord(kAcc,
+                                            symbols[i],
+                                            k == 2 ? QStringLiteral("Sale") : QStringLiteral("Purchase"),
+                                            5 + k,
+                                            95 + 3.5 * k,
+                                            QDateTime(QDate(2024, 1 + k, 3 + i), QTime(k ? 10 + k : 0, 15)));
                 t.insert(QStringLiteral("Name"), names[i]);
                 transactions << t;
             }
@@ -763,7 +838,8 @@ void TestReports::renderPictures()
     if (const int m = qEnvironmentVariableIntValue("TILLWICK_REPORT_FONT"))
         PrntPrmt1->SpinBox2->setValue(m);
     for (Report r : {Report::Summary, Report::Purchase, Report::History})
-        QVERIFY(PrntPrmt1->saveReportPdf(r, QDir(folder).filePath(QStringLiteral("report%1.pdf").arg(int(r)))));
+        QVERIFY(PrntPrmt1->saveReportPdf(r,
+                                         QDir(folder).filePath(QStringLiteral("report%1.pdf").arg(int(r)))));
 }
 
 QTEST_MAIN(TestReports)
