@@ -16,41 +16,11 @@ public:
         : m_file(file)
         , m_report(report)
     {
-        switch (report) {
-        case TPrntPrmt1::Report::Summary:
-            header({"Account",
-                    "Symbol",
-                    "Investment Name",
-                    "Quantity",
-                    "Price",
-                    "Amount",
-                    "Ave. Cost Amt.",
-                    "Difference",
-                    "Percent"});
-            break;
-        case TPrntPrmt1::Report::Purchase:
-            header({"Account",
-                    "Symbol",
-                    "Investment Name",
-                    "Quantity",
-                    "Price",
-                    "Amount",
-                    "Transaction",
-                    "Transaction Date"});
-            break;
-        case TPrntPrmt1::Report::History:
-            header({"Account",
-                    "Symbol",
-                    "Investment Name",
-                    "Quantity",
-                    "Price",
-                    "Amount",
-                    "Ave. Cost.",
-                    "Difference",
-                    "Percent",
-                    "Last Updated"});
-            break;
-        }
+        // The report's own columns, after the holding's account.
+        m_line = QStringLiteral("Account");
+        for (const ReportHeading &h : reportHeadings(report))
+            m_line += QLatin1Char(',') + QLatin1String(h.text);
+        end();
     }
 
     void row(const ReportRow &row) override
@@ -82,13 +52,6 @@ public:
     }
 
 private:
-    void header(std::initializer_list<const char *> names)
-    {
-        for (const char *n : names)
-            m_line += QLatin1String(n) + QLatin1Char(',');
-        m_line.chop(1);
-        end();
-    }
     void add(const QString &text) { m_line += csvField(text) + QLatin1Char(','); }
     void end()
     {

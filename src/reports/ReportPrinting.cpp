@@ -325,55 +325,58 @@ void TPrntPrmt1::PrintPageHeader()
     PrintText(int(std::lround((PageX * WkXRes - WkTxtWidth) / 2)), dy(0.25), title);
 
     setFontUnits(MULTPLYFONT * 12);
-    struct Heading
-    {
-        const char *text;
-        double x;
-    };
-    static const Heading summary[] = {{"Symbol", 0.2},
-                                      {"Investment Name", 0.95},
-                                      {"Quantity", 2.4},
-                                      {"Price", 3.4},
-                                      {"Amount", 4.3},
-                                      {"Ave. Cost Amt.", 5.2},
-                                      {"Difference", 6.3},
-                                      {"Percent", 7.4}};
-    static const Heading purchase[] = {{"Symbol", 0.2},
-                                       {"Investment Name", 0.95},
-                                       {"Quantity", 2.4},
-                                       {"Price", 3.4},
-                                       {"Amount", 4.3},
-                                       {"Transaction", 5.2},
-                                       {"Transaction Date", 6.3}};
-    static const Heading history[] = {{"Symbol", 0.2},
-                                      {"Investment Name", 0.95},
-                                      {"Quantity", 2.4},
-                                      {"Price", 3.2},
-                                      {"Amount", 4.0},
-                                      {"Ave. Cost.", 4.8},
-                                      {"Difference", 5.5},
-                                      {"Percent", 6.2},
-                                      {"Last Updated", 7.0}};
+    for (const ReportHeading &h : reportHeadings(m_report))
+        PrintText(dx(h.x), dy(0.75), QLatin1String(h.text));
     int dashCount = 76;
-    auto print = [this](const auto &headings) {
-        for (const Heading &hd : headings)
-            PrintText(dx(hd.x), dy(0.75), QLatin1String(hd.text));
-    };
     switch (m_report) {
     case Report::Summary:
-        print(summary);
         break;
     case Report::Purchase:
-        print(purchase);
         dashCount = 74;
         break;
     case Report::History:
-        print(history);
         dashCount = 79;
         break;
     }
     PrintText(dx(0.2), dy(0.9), dashes(dashCount * 2));
     PRINT_Y = 1.0;
+}
+
+const std::vector<ReportHeading> &reportHeadings(TPrntPrmt1::Report report)
+{
+    static const std::vector<ReportHeading> summary{{"Symbol", 0.2},
+                                                    {"Investment Name", 0.95},
+                                                    {"Quantity", 2.4},
+                                                    {"Price", 3.4},
+                                                    {"Amount", 4.3},
+                                                    {"Ave. Cost Amt.", 5.2},
+                                                    {"Difference", 6.3},
+                                                    {"Percent", 7.4}};
+    static const std::vector<ReportHeading> purchase{{"Symbol", 0.2},
+                                                     {"Investment Name", 0.95},
+                                                     {"Quantity", 2.4},
+                                                     {"Price", 3.4},
+                                                     {"Amount", 4.3},
+                                                     {"Transaction", 5.2},
+                                                     {"Transaction Date", 6.3}};
+    static const std::vector<ReportHeading> history{{"Symbol", 0.2},
+                                                    {"Investment Name", 0.95},
+                                                    {"Quantity", 2.4},
+                                                    {"Price", 3.2},
+                                                    {"Amount", 4.0},
+                                                    {"Ave. Cost.", 4.8},
+                                                    {"Difference", 5.5},
+                                                    {"Percent", 6.2},
+                                                    {"Last Updated", 7.0}};
+    switch (report) {
+    case TPrntPrmt1::Report::Purchase:
+        return purchase;
+    case TPrntPrmt1::Report::History:
+        return history;
+    case TPrntPrmt1::Report::Summary:
+        break;
+    }
+    return summary;
 }
 
 // Before each printed line of the body: a new page (with its header) below 9.3 inches, then one

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "reports/PrntPrmt.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <array>
+#include <vector>
 
 // One printed line of data of a report, as the walk over the stores finds it.
 struct ReportRow
@@ -31,3 +34,12 @@ public:
     // After the last holding of the summary.
     virtual void summaryEnd(double extensionTotal, double differenceTotal) = 0;
 };
+
+// A column heading of a report and its place in layout inches.
+struct ReportHeading
+{
+    const char *text;
+    double x;
+};
+// The report's column headings, left to right; the CSV export has the same columns.
+const std::vector<ReportHeading> &reportHeadings(TPrntPrmt1::Report report);
