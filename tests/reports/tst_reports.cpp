@@ -834,6 +834,14 @@ void TestReports::renderPictures()
     }
     seed(app, {{}, holdings, transactions, history});
     QDir().mkpath(folder);
+    // The data too, so the program can be started on it: (cd folder && tillwick).
+    QVERIFY(Tillwick1->ClientDataSet1->write());
+    QDir().mkpath(folder + QStringLiteral("/DataFiles"));
+    for (const char *file : {"Accounts.cds", "Summary.cds", "Purchases.cds", "History.cds"}) {
+        const QString to = folder + QStringLiteral("/DataFiles/") + QLatin1String(file);
+        QFile::remove(to);
+        QVERIFY(QFile::copy(app.dataPath(QLatin1String(file)), to));
+    }
     // TILLWICK_REPORT_FONT: the font-size multiplier (2 to 7) of the pictures.
     if (const int m = qEnvironmentVariableIntValue("TILLWICK_REPORT_FONT"))
         PrntPrmt1->SpinBox2->setValue(m);
