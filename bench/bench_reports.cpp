@@ -198,7 +198,10 @@ int main(int argc, char *argv[])
 
     if (!chooseAccount(kHistoryAccount))
         return 1;
-    compare("History", TPrntPrmt1::Report::History, 9, out);
+    // A second argument "csv" times the CSV export alone (for a profiler).
+    const bool csvOnly = argc > 2 && qstrcmp(argv[2], "csv") == 0;
+    if (!csvOnly)
+        compare("History", TPrntPrmt1::Report::History, 9, out);
 
     std::vector<double> csvMs;
     qint64 csvBytes = 0;
@@ -212,9 +215,10 @@ int main(int argc, char *argv[])
     checkLine(median(csvMs) <= 1000,
               QStringLiteral("CSV export of %1 rows within 1 s").arg(thousands(historyRows)));
 
-    if (!chooseAccount(kSummaryAccount))
+    if (!csvOnly && !chooseAccount(kSummaryAccount))
         return 1;
-    compare("Summary", TPrntPrmt1::Report::Summary, 8, out);
+    if (!csvOnly)
+        compare("Summary", TPrntPrmt1::Report::Summary, 8, out);
 
     stopWindows();
     printTable();

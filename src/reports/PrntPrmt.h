@@ -121,7 +121,6 @@ private:
     // Page layout of the running job.
     int dx(double inches) const;
     int dy(double inches) const;
-    int fixedY() const { return m_y; }
     void setFontUnits(int units);
     void pageBreak();
     void stepLine();
@@ -155,5 +154,4 @@ private:
     QString m_error;
     QProgressDialog *m_progress = nullptr;
     qint64 m_lastEvents = 0;
-    int m_rowsSinceCheck = 0;
 };

@@ -4,6 +4,7 @@
 #include "data/NumberFormat.h"
 
 #include <cmath>
+#include <cstdio>
 
 QString FormatNumber(double value)
 {
@@ -87,5 +88,20 @@ QString csvDateTime(const QVariant &value)
     if (value.isNull() || !value.isValid())
         return {};
     const QDateTime dt = value.toDateTime();
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+    if (!dt.isValid())
+        return {};
+    // By hand: a format string would be parsed again for every row of a large export.
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    char text[32];
+    std::snprintf(text,
+                  sizeof text,
+                  "%04d-%02d-%02dT%02d:%02d:%02d",
+                  d.year(),
+                  d.month(),
+                  d.day(),
+                  t.hour(),
+                  t.minute(),
+                  t.second());
+    return QString::fromLatin1(text);
 }

@@ -4,7 +4,6 @@
 
 #include "app/Tillwick.h"
 #include "data/TableStore.h"
-#include "data/TextHelpers.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportSink.h"
 
@@ -16,6 +15,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -95,6 +95,11 @@ struct Fields
     {}
 };
 
+QString holdingKey(const QString &account, const QString &symbol)
+{
+    return account + QChar(0) + symbol;
+}
+
 double number(const QVariant &v)
 {
     bool ok = false;
@@ -143,9 +148,23 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
     if (holdings > 0) {
         const Fields h(*view);
         const bool detailOpen = detail && detail->isOpen();
-        if (detailOpen && !detail->isFiltered())
-            detail->setFiltered(true);
         const Fields d(detailOpen ? *detail : *view);
+        // Each holding's records, as a filter on its account and symbol would show them: the
+        // store's rows in its order, grouped in one pass instead of filtering it once a holding.
+        QHash<QString, std::vector<int>> blocks;
+        if (detailOpen) {
+            if (!detail->filter().isEmpty())
+                detail->setFilter(QString());
+            const int rows = detail->rowsShown();
+            for (int r = 0; r < rows; ++r) {
+                if ((r & 4095) == 4095 && !tick(0, holdings))
+                    break;
+                blocks[holdingKey(detail->valueAt(r, d.account).toString(),
+                                  detail->valueAt(r, d.symbol).toString())]
+                        .push_back(r);
+            }
+        }
+        static const std::vector<int> none;
         ReportRow row;
         for (int i = 0; i < holdings && !m_cancelled; ++i) {
             if (!tick(i, holdings))
@@ -169,12 +188,9 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
             }
             const QVariant holdingExtension = view->valueAt(i, h.extension);
             const QVariant holdingAveCost = view->valueAt(i, h.aveCost);
-            // A filter that cannot be set leaves the previous one; the report goes on.
-            int records = 0;
-            if (detailOpen) {
-                detail->setFilter(holdingFilter(account, row.symbol));
-                records = detail->rowsShown();
-            }
+            const auto block = blocks.constFind(holdingKey(account, row.symbol));
+            const std::vector<int> &positions = block == blocks.cend() ? none : *block;
+            const int records = int(positions.size());
             double total = 0;
             if (records == 0) {
                 row.bare = true;
@@ -184,9 +200,10 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
                 sink.row(row);
                 total = number(holdingExtension);
             } else {
-                for (int r = 0; r < records; ++r) {
-                    if ((r & 1023) == 1023 && !tick(i, holdings))
+                for (int k = 0; k < records && !m_cancelled; ++k) {
+                    if ((k & 1023) == 1023 && !tick(i, holdings))
                         break;
+                    const int r = positions[size_t(k)];
                     row.frstAccountNo = detail->valueAt(r, d.frst).toString();
                     row.symbol = detail->valueAt(r, d.symbol).toString();
                     row.name = detail->valueAt(r, d.name).toString();
@@ -225,7 +242,6 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
 void TPrntPrmt1::startProgress(Report report, int holdings)
 {
     m_cancelled = false;
-    m_rowsSinceCheck = 0;
     m_lastEvents = 0;
     delete m_progress;
     m_progress = new QProgressDialog(
