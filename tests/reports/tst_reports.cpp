@@ -14,6 +14,7 @@
 #include "support/WindowDriver.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,7 @@ private slots:
     void storesAreLeftAsTheyWere();
     void csvExportOfEachReport();
     void waitsForAnEntryBeingMade();
+    void sameSymbolInTwoAccounts();
     void csvFailedWriteLeavesNoFile();
     void cancelLeavesNoFile();
     void previewShowsThePages();
@@ -694,6 +696,34 @@ void TestReports::csvExportOfEachReport()
     QVERIFY(bytes.contains("\"The \"\"Best\"\" Fund, Inc\""));
     QVERIFY(bytes.contains("\r\n"));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+void TestReports::sameSymbolInTwoAccounts()
+{
+    // With every account's holdings shown, each block has its own account's records only.
+    AppSession app;
+    const QString other = QStringLiteral("200");
+    seed(app,
+         {{accountRecord(kAcc, QStringLiteral("Broker"), QStringLiteral("A")),
+           accountRecord(other, QStringLiteral("Bank"), QStringLiteral("B"))},
+          {holding(QStringLiteral("IBM"), 10, 150, 100),
+           holdingRecord(other, QStringLiteral("IBM"), 7, 150, 90)},
+          {transactionRecord(kAcc, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 100),
+           transactionRecord(other, QStringLiteral("IBM"), QStringLiteral("Purchase"), 7, 90),
+           transactionRecord(other, QStringLiteral("IBM"), QStringLiteral("Sale"), 1, 95)},
+          {}});
+    Tillwick1->CheckBox5->setChecked(true);
+    Tillwick1->ApplyDisplayAll();
+    QCOMPARE(Tillwick1->ClientDataSet6->rowsShown(), 2);
+    const QList<QStringList> rows = exportCsv(Report::Purchase, QStringLiteral("two.csv"));
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(1).mid(0, 4), (QStringList{kAcc, "IBM", "IBM Inc", "10"}));
+    QCOMPARE(rows.at(2).mid(0, 4), (QStringList{other, "IBM", "IBM Inc", "7"}));
+    QCOMPARE(rows.at(3).mid(0, 4), (QStringList{other, "IBM", "IBM Inc", "1"}));
+    const QString text = pdfText(printToPdf(Report::Purchase, QStringLiteral("two.pdf")));
+    QVERIFY2(text.contains(QLatin1String("Ave. Cost: 100.00")), qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("Ave. Cost: 90.00")));
+    QVERIFY(text.contains(QLatin1String("725.00"))); // 630 + 95 in the second block
 }
 
 void TestReports::waitsForAnEntryBeingMade()
