@@ -30,6 +30,7 @@ bench: deps
 	@$(BENCH_DIR)/bench/bench_tablestore
 	@$(BENCH_DIR)/bench/bench_ledger
 	@$(BENCH_DIR)/bench/bench_quoterun
+	@$(BENCH_DIR)/bench/bench_reports
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -127,6 +127,8 @@ void TTillwick1::connectHandlers()
     connect(TMergeBtn, &QPushButton::clicked, this, &TTillwick1::TMergeBtnClick);
     connect(TArchiveBtn, &QPushButton::clicked, this, &TTillwick1::TArchiveBtnClick);
     connect(pmnuMerge, &QAction::triggered, this, &TTillwick1::TMergeBtnClick);
+    connect(TPrintBtn, &QPushButton::clicked, this, &TTillwick1::TPrintBtnClick);
+    connect(pmnuPrint, &QAction::triggered, this, &TTillwick1::TPrintBtnClick);
 
     StringGrid1->setPopupMenu(PopupMenu2);
     connect(StringGrid1, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid1Click);

@@ -311,6 +311,7 @@ public:
     bool FRMPRNT_FLG = false;
     bool FRMMRGE_FLG = false;
     bool FRMRENM_FLG = false;
+    bool PRINT_FLG = false; // the report window exists
 
     // Button groups.
     void EnableRowButtons();
@@ -484,6 +485,9 @@ public slots:
 
     // Help.
     void THelpBtnClick();
+
+    // Reports.
+    void TPrintBtnClick();
 
     // Purchases and History tabs: the holding chosen in their upper grids.
     void StringGrid4Click();

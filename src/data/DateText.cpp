@@ -1,9 +1,5 @@
 #include "data/DateText.h"
 
-namespace {
-
-// The locale's long time format without its time-zone fields ("t", "tt", ...) and the blanks
-// around them; quoted literals are kept as they are.
 QString longTimeFormatWithoutZone(const QLocale &locale)
 {
     const QString format = locale.timeFormat(QLocale::LongFormat);
@@ -18,8 +14,6 @@ QString longTimeFormatWithoutZone(const QLocale &locale)
     }
     return out.simplified();
 }
-
-} // namespace
 
 QString FlopDate(const QDateTime &dateTime)
 {

@@ -13,4 +13,8 @@ QString FlopDate(const QDateTime &dateTime);
 // The account's DateCreated: the locale's short date, a blank and its long time, cut to 20
 // characters. The long time is taken without its time-zone part, which would only be cut off.
 // An invalid date-time gives an empty text.
+// The locale's long time format without its time-zone fields ("t", "tt", ...); quoted literals
+// are kept.
+QString longTimeFormatWithoutZone(const QLocale &locale = QLocale::system());
+
 QString regionalDateText(const QDateTime &dateTime, const QLocale &locale = QLocale::system());

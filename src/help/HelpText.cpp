@@ -102,9 +102,9 @@ const char *const kLines[] = {
         "",
         // 6: reports (86-92)
         QT_TRANSLATE_NOOP("HelpText", "Reports"),
-        QT_TRANSLATE_NOOP("HelpText", "Tillwick prints three reports as a paper copy: the"),
-        QT_TRANSLATE_NOOP("HelpText", "account summary, the purchases and sales, and the"),
-        QT_TRANSLATE_NOOP("HelpText", "history. Choose one in the report window and press OK."),
+        QT_TRANSLATE_NOOP("HelpText", "Tillwick prints three reports as a paper copy: the account"),
+        QT_TRANSLATE_NOOP("HelpText", "summary, the purchases and sales, and the history. Choose"),
+        QT_TRANSLATE_NOOP("HelpText", "one and press OK (or Preview, Save as PDF, Export CSV)."),
         QT_TRANSLATE_NOOP("HelpText", "The reports print on 8-1/2 x 11"),
         QT_TRANSLATE_NOOP("HelpText", "inch paper."),
         "",
