@@ -3,6 +3,7 @@
 #include "app/HuePicker.h"
 #include "app/MessageBox.h"
 #include "app/MessageWin.h"
+#include "app/WheelNeedsFocus.h"
 #include "app/Windows.h"
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
@@ -49,6 +50,7 @@ TTillwick1::TTillwick1(QWidget *parent)
     createToolBar();
     createAccountColumn();
     createTabs();
+    WheelNeedsFocus::guardChildrenOf(this);
     createStatusBar();
     setCentralWidget(Splitter1);
     makeArrowPictures();

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 namespace {
 QVariantMap account(const QString &number, const QString &name)
@@ -82,6 +83,7 @@ private slots:
     void missingStyleIsToldOnce();
     void audioFileFromTheDialog();
     void historyChoicesExcludeEachOther();
+    void wheelChangesOnlyTheFocusedList();
 };
 
 void TestOptions::intervalComesBackAfterRestart_data()
@@ -282,5 +284,35 @@ void TestOptions::historyChoicesExcludeEachOther()
     QVERIFY(!Tillwick1->RDHIST2->isChecked());
 }
 
+void TestOptions::wheelChangesOnlyTheFocusedList()
+{
+    AppSession app;
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
+    QComboBox *box = Tillwick1->CMBTIME;
+    box->setCurrentIndex(2);
+    const auto wheel = [box] {
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent event(at,
+                          box->mapToGlobal(at),
+                          {},
+                          {0, -120},
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(box, &event);
+    };
+    // Scrolling the page over the list leaves the setting alone.
+    Tillwick1->Panel2->setFocus();
+    wheel();
+    QCOMPARE(box->currentIndex(), 2);
+    // Once the user has chosen the list, the wheel steps through it.
+    box->setFocus();
+    QVERIFY(box->hasFocus());
+    wheel();
+    QCOMPARE(box->currentIndex(), 3);
+}
+
 QTEST_MAIN(TestOptions)
+
 #include "tst_options.moc"
