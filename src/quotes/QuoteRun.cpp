@@ -126,6 +126,8 @@ void TTillwick1::quoteAccount()
 
     WKTOTAL1 = WKTOTAL2 = 0;
     double accountDifference = 0;
+    // A long list gets the whole screen for the run; the window then goes back as the user had it.
+    const bool wasMaximized = isMaximized();
     if (StringGrid1->model()->rowCount() > 25)
         showMaximized();
     QGuiApplication::processEvents();
@@ -242,7 +244,7 @@ void TTillwick1::quoteAccount()
 
     StringGrid1->setReadOnly(false);
     StringGrid2->setReadOnly(false);
-    if (isMaximized())
+    if (isMaximized() && !wasMaximized)
         showNormal();
 }
 

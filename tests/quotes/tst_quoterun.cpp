@@ -102,7 +102,8 @@ private slots:
     void quotedPricesSurviveQuitting_data();
     void quotedPricesSurviveQuitting();
     void stopFinishesTheHoldingInHand();
-    void maximizedWindowComesBackNormal();
+    void windowEndsTheRunAsItWas_data();
+    void windowEndsTheRunAsItWas();
     void allQuotesOverThreeAccounts();
     void automaticQuoteCountsFromTheEndOfTheLastRun();
     void singleQuote();
@@ -340,13 +341,29 @@ void TestQuoteRun::stopFinishesTheHoldingInHand()
     QCOMPARE(priceOf(QStringLiteral("C")), 20.0);
 }
 
-void TestQuoteRun::maximizedWindowComesBackNormal()
+void TestQuoteRun::windowEndsTheRunAsItWas_data()
 {
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<int>("holdings"); // over 25 maximizes the window during the run
+    QTest::newRow("normal, few holdings") << false << 1;
+    QTest::newRow("normal, many holdings") << false << 26;
+    QTest::newRow("maximized by the user") << true << 1;
+    QTest::newRow("maximized by the user, many holdings") << true << 26;
+}
+
+void TestQuoteRun::windowEndsTheRunAsItWas()
+{
+    QFETCH(bool, maximized);
+    QFETCH(int, holdings);
     AppSession app;
-    startOn(app, {holdingRecord(kBank, QStringLiteral("IBM"), 1, 10, 10)});
-    Tillwick1->showMaximized();
+    QList<QVariantMap> rows;
+    for (int i = 0; i < holdings; ++i)
+        rows << holdingRecord(kBank, QStringLiteral("S%1").arg(i), 1, 10, 10);
+    startOn(app, rows);
+    if (maximized)
+        Tillwick1->showMaximized();
     QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
-    QVERIFY(!Tillwick1->isMaximized());
+    QCOMPARE(Tillwick1->isMaximized(), maximized);
 }
 
 void TestQuoteRun::allQuotesOverThreeAccounts()
