@@ -128,8 +128,21 @@ void FieldBinder::showText(const QString &text)
 
 void FieldBinder::refresh()
 {
+    // Refused text stays in the box while its row is current, so it can be mended.
+    if (!m_refused.isNull() && boxText() == m_refused && m_store && m_store->recNo() == m_refusedRow)
+        return;
+    m_refused.clear();
     if (m_attached)
         showText(fieldText());
+}
+
+QString FieldBinder::shownName() const
+{
+    // The box's label, as the user sees it; the field's own name only for a box without one.
+    QString name = box() ? box()->accessibleName().trimmed() : QString();
+    while (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name.isEmpty() ? m_fieldName : name;
 }
 
 bool FieldBinder::commit()
@@ -141,6 +154,9 @@ bool FieldBinder::commit()
     const QString text = boxText();
     if (text == fieldText())
         return true;
+    // Told once: leaving the box again, or a save, does not repeat the message.
+    if (!m_refused.isNull() && text == m_refused)
+        return false;
     if (field < 0 || !s->isOpen() || s->recNo() < 0) {
         // No row to write into.
         refresh();
@@ -148,9 +164,14 @@ bool FieldBinder::commit()
     }
     QVariant value;
     QString error;
-    if (!FieldText::read(text, s->fields().at(field).type, m_fieldName, &value, &error)) {
-        refresh();
+    if (!FieldText::read(text, s->fields().at(field).type, shownName(), &value, &error)) {
+        // What was typed stays, to be mended rather than typed again.
+        m_refused = text;
+        m_refusedRow = s->recNo();
         MessageBox::warning(box(), tr("Tillwick"), error);
+        box()->setFocus();
+        if (m_edit)
+            m_edit->selectAll();
         return false;
     }
     const bool editing = s->state() == TableStore::State::Edit || s->state() == TableStore::State::Insert;
@@ -168,7 +189,7 @@ bool FieldBinder::commit()
     refresh();
     if (!written) {
         MessageBox::warning(
-                box(), tr("Tillwick"), tr("%1 could not be changed. %2").arg(m_fieldName, reason));
+                box(), tr("Tillwick"), tr("%1 could not be changed. %2").arg(shownName(), reason));
         return false;
     }
     return true;

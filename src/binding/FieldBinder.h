@@ -45,6 +45,7 @@ private:
     QString boxText() const;
     void showText(const QString &text);
     QString fieldText() const;
+    QString shownName() const;
     int fieldPosition() const;
 
     QPointer<QLineEdit> m_edit;
@@ -54,5 +55,7 @@ private:
     bool m_attached = true;
     bool m_showing = false;
     bool m_writing = false;
+    QString m_refused; // text refused and told; null when none
+    int m_refusedRow = -1;
     QList<QMetaObject::Connection> m_connections;
 };

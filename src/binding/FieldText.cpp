@@ -153,7 +153,9 @@ bool FieldText::read(
             *value = dt;
             return true;
         }
-        *error = tr("\"%1\" is not a valid date and time for %2.").arg(text, columnName);
+        const QDateTime example(QDate(2026, 3, 14), QTime(9, 30));
+        *error = tr("\"%1\" is not a valid date and time for %2. Type it as in %3.")
+                         .arg(text, columnName, QLocale::system().toString(example, dateTimeEditFormat()));
         return false;
     }
     }

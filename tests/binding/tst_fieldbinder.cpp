@@ -1,6 +1,7 @@
 // Edit boxes and drop-down lists bound to a field of the current row.
 #include "app/MessageBox.h"
 #include "binding/FieldBinder.h"
+#include "binding/FieldText.h"
 #include "data/TableStore.h"
 
 #include <QComboBox>
@@ -54,6 +55,7 @@ private slots:
     void writesWhenEditingEnds();
     void readsNumbers_data();
     void readsNumbers();
+    void dateMessageShowsAFormThatIsRead();
     void comboWritesChoiceAtOnce();
     void detachStopsFollowing();
     void cleanup() { MessageBox::setNextAnswer(QMessageBox::NoButton); }
@@ -137,8 +139,9 @@ void TestFieldBinder::readsNumbers_data()
     QTest::newRow("commas") << "1,234.5" << true << 1234.5 << "1234.5";
     QTest::newRow("blanks") << " 7 " << true << 7.0 << "7";
     QTest::newRow("empty") << "" << true << 0.0 << "0";
-    QTest::newRow("not a number") << "12,5x" << false << 10.0 << "10";
-    QTest::newRow("decimal comma") << "12.5.0" << false << 10.0 << "10";
+    // Refused text stays in the box, to be mended.
+    QTest::newRow("not a number") << "12,5x" << false << 10.0 << "12,5x";
+    QTest::newRow("decimal comma") << "12.5.0" << false << 10.0 << "12.5.0";
 }
 
 void TestFieldBinder::readsNumbers()
@@ -150,6 +153,7 @@ void TestFieldBinder::readsNumbers()
     TableStore store(fields());
     seed(store);
     QLineEdit quantity;
+    quantity.setAccessibleName(QStringLiteral("Number of shares:"));
     FieldBinder binder(&quantity, &store, QStringLiteral("Quantity"));
     if (!accepted)
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -161,8 +165,23 @@ void TestFieldBinder::readsNumbers()
     QCOMPARE(store.state(), accepted ? TableStore::State::Edit : TableStore::State::Browse);
     if (!accepted) {
         QVERIFY2(MessageBox::lastText().contains(typed), qPrintable(MessageBox::lastText()));
-        QVERIFY(MessageBox::lastText().contains(QStringLiteral("Quantity")));
+        // Named as the user sees the box, not by the field behind it.
+        QVERIFY2(MessageBox::lastText().contains(QStringLiteral("for Number of shares.")),
+                 qPrintable(MessageBox::lastText()));
     }
+}
+
+void TestFieldBinder::dateMessageShowsAFormThatIsRead()
+{
+    QVariant value;
+    QString error;
+    QVERIFY(!FieldText::read(
+            QStringLiteral("14.3.26"), FieldType::DateTime, QStringLiteral("Date"), &value, &error));
+    const QString example = error.section(QStringLiteral("Type it as in "), 1).chopped(1);
+    QVERIFY2(!example.isEmpty(), qPrintable(error));
+    QVERIFY2(FieldText::read(example, FieldType::DateTime, QStringLiteral("Date"), &value, &error),
+             qPrintable(example));
+    QCOMPARE(value.toDateTime(), QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
 }
 
 void TestFieldBinder::comboWritesChoiceAtOnce()

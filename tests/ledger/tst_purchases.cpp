@@ -159,7 +159,8 @@ private slots:
     void undatedTransactionSortsFirst();
     void saveLeavesHistoryWithTheNewFigures();
     void deleteAsksAndRecalculates();
-    void refusedNumberKeepsTheRecord();
+    void refusedEntryKeepsTheRecord_data();
+    void refusedEntryKeepsTheRecord();
     void panelsFollowTheTab();
     void gridEditIsKeptAtQuit();
     void holdingChosenOnTheQuotesTabIsShown();
@@ -478,16 +479,38 @@ void TestPurchases::deleteAsksAndRecalculates()
     QCOMPARE(t->recordCount(), 1);
 }
 
-void TestPurchases::refusedNumberKeepsTheRecord()
+void TestPurchases::refusedEntryKeepsTheRecord_data()
 {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("told"); // the box as the user knows it
+    QTest::newRow("quantity") << "Edit5"
+                              << "12,5x"
+                              << "for Transaction Quantity.";
+    QTest::newRow("date") << "Edit7"
+                          << "31.31.2026"
+                          << "for Transaction Date. Type it as in ";
+}
+
+void TestPurchases::refusedEntryKeepsTheRecord()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, told);
     AppSession app;
     startWithHolding(app, 20);
     QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    Tillwick1->Edit5->selectAll();
-    QTest::keyClicks(Tillwick1->Edit5, QStringLiteral("12,5x"));
+    auto *edit = Tillwick1->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
     MessageBox::setNextAnswer(QMessageBox::Ok);
+    const int asked = MessageBox::askedCount();
     QTest::mouseClick(Tillwick1->CanPurBtn, Qt::LeftButton);
-    QVERIFY2(MessageBox::lastText().contains(QStringLiteral("12,5x")), qPrintable(MessageBox::lastText()));
+    QCOMPARE(MessageBox::askedCount(), asked + 1); // told once
+    QVERIFY2(MessageBox::lastText().contains(typed) && MessageBox::lastText().contains(told),
+             qPrintable(MessageBox::lastText()));
+    QCOMPARE(edit->text(), typed); // left to be mended
     TableStore *t = Tillwick1->ClientDataSet2;
     QCOMPARE(t->recordCount(), 1);
     QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), 0.0);
