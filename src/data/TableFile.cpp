@@ -367,10 +367,13 @@ Result read(const QString &path, const FieldList *expected, Columns &rows)
         result.writeId = readWriteId(db);
 
         rows.reset(fields);
-        SQLite::Statement last(db, "SELECT max(rowid) FROM rows");
-        last.executeStep();
-        const qint64 maxRowid = last.getColumn(0).getInt64();
-        if (maxRowid > qint64(UINT32_MAX) - 1)
+        SQLite::Statement range(db, "SELECT min(rowid), max(rowid) FROM rows");
+        range.executeStep();
+        const qint64 minRowid = range.getColumn(0).getInt64();
+        const qint64 maxRowid = range.getColumn(1).getInt64();
+        // Keys are 32-bit and unsigned: a wider or negative row id would be kept as another
+        // row's key, so a change to it would land on the wrong row.
+        if (minRowid < 0 || maxRowid > qint64(UINT32_MAX) - 1)
             result.renumbered = true; // the next write must be a whole one
         // The largest id says nothing of how many rows there are; the file's size bounds them,
         // as every row takes a few bytes of it.

@@ -80,6 +80,8 @@ private slots:
     void largeNumbersDoNotSizeMemory();
     void lastRecordNumberIsNeverPassed_data();
     void lastRecordNumberIsNeverPassed();
+    void changesLandOnTheirOwnRows_data();
+    void changesLandOnTheirOwnRows();
 };
 
 void TestHostileFiles::largeNumbersDoNotSizeMemory_data()
@@ -141,6 +143,40 @@ void TestHostileFiles::lastRecordNumberIsNeverPassed()
     QVERIFY(store.open());
     QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("T")));
     QCOMPARE(store.value(QStringLiteral("ID")).toLongLong(), id.toLongLong());
+}
+
+// Row ids another program may give rows: a change to one row must never reach another or come
+// back after it was removed.
+void TestHostileFiles::changesLandOnTheirOwnRows_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("negative row id") << QByteArray("UPDATE rows SET rowid = -5 WHERE rowid = 1");
+    QTest::newRow("negative id that wraps onto another row's")
+            << QByteArray("UPDATE rows SET rowid = -4294967294 WHERE rowid = 1");
+    QTest::newRow("row id 0") << QByteArray("UPDATE rows SET rowid = 0 WHERE rowid = 1");
+}
+
+void TestHostileFiles::changesLandOnTheirOwnRows()
+{
+    QFETCH(QByteArray, sql);
+    ScopedWorkDir dir;
+    const QString path = dir.filePath(QStringLiteral("History.cds"));
+    makeFile(path, sql);
+    TableStore store(fields());
+    store.setFileName(path);
+    QVERIFY(store.open());
+    QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("IBM")));
+    QVERIFY(store.edit());
+    QVERIFY(store.setValue(QStringLiteral("Price"), 11));
+    QVERIFY(store.post());
+    QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("T")));
+    QVERIFY(store.remove());
+    QVERIFY(store.close());
+
+    QVERIFY(store.open());
+    QCOMPARE(store.recordCount(), 1);
+    QCOMPARE(store.value(QStringLiteral("Symbol")).toString(), QStringLiteral("IBM"));
+    QCOMPARE(store.value(QStringLiteral("Price")).toDouble(), 11.0);
 }
 
 int main(int argc, char *argv[])
