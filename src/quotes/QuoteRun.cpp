@@ -50,18 +50,6 @@ double cellNumber(const StringGrid *grid, int row, int column)
     return text.isEmpty() ? 0.0 : text.toDouble();
 }
 
-// The price a page gave, or the old one when the text is 0 or no number.
-double priceFromText(QString text, double oldPrice)
-{
-    if (text == QLatin1String("0"))
-        return oldPrice;
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    bool ok = false;
-    const double price = RemoveCommas(text).toDouble(&ok);
-    return ok ? price : oldPrice;
-}
-
 void keepResponse(TTillwick1 *w, const QuoteLookupResult &result)
 {
     w->LRESPONSE = result.last;
