@@ -258,11 +258,9 @@ void TTillwick1::TSinglQtBtnClick()
     if (result.found) {
         const QString &text = result.priceText;
         double price = oldPrice;
-        if (!text.isEmpty() && text != QLatin1String("0")) {
-            bool ok = false;
-            const double read = RemoveCommas(text).toDouble(&ok);
-            if (ok)
-                price = read;
+        if (text != QLatin1String("0")) {
+            if (const std::optional<double> read = priceNumber(text))
+                price = *read;
         }
         const double quantity = cellNumber(StringGrid1, s.recNo(), QuantityColumn);
         s.edit();
