@@ -18,8 +18,11 @@ QString scratchTemplate()
 QString freshTablePath()
 {
     static QTemporaryDir dir(scratchTemplate());
-    const QString path = dir.filePath(QStringLiteral("History.cds"));
+    static int inputs = 0;
+    // Rows a store could not write stay in memory for the next store on the same file; a name of
+    // its own keeps each input from seeing the last one's rows.
+    const QString previous = dir.filePath(QStringLiteral("%1.cds").arg(inputs));
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-    return path;
+        QFile::remove(previous + QLatin1String(suffix));
+    return dir.filePath(QStringLiteral("%1.cds").arg(++inputs));
 }

@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// A table file path in a folder of its own that lives as long as the process; any file SQLite
-// left beside it from the previous input is gone.
+// A new table file path for each input, in a folder that lives as long as the process; the files
+// of the previous input are gone.
 QString freshTablePath();

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -198,12 +199,46 @@ void readThrough(TableStore &store)
     store.setIndexFieldNames(QString());
 }
 
-int rowCount(TableStore &store)
+QList<QVariantList> rowsOf(TableStore &store)
 {
-    int rows = 0;
-    for (store.first(); !store.eof(); store.next())
-        ++rows;
+    QList<QVariantList> rows;
+    for (store.first(); !store.eof(); store.next()) {
+        QVariantList row;
+        for (int f = 0; f < store.fieldCount(); ++f)
+            row << store.value(f);
+        rows << row;
+    }
     return rows;
+}
+
+// Values come back exactly: doubles bit for bit (any NaN is NaN), nulls as nulls.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
+    }
+    return a == b;
+}
+
+QString differenceOf(const QList<QVariantList> &before, const QList<QVariantList> &after)
+{
+    if (before.size() != after.size())
+        return QStringLiteral("%1 rows read back of %2").arg(after.size()).arg(before.size());
+    for (int r = 0; r < before.size(); ++r) {
+        for (int f = 0; f < before.at(r).size(); ++f) {
+            if (!sameValue(before.at(r).at(f), after.at(r).at(f))) {
+                return QStringLiteral("row %1 field %2: %3 read back as %4")
+                        .arg(r)
+                        .arg(f)
+                        .arg(before.at(r).at(f).toString(), after.at(r).at(f).toString());
+            }
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -238,13 +273,13 @@ int fuzzTableFields(const uint8_t *data, size_t size)
             store.remove();
         store.write();
         // What was written reads back as it is in memory.
-        const int before = rowCount(store);
+        const QList<QVariantList> before = rowsOf(store);
         const bool written = !store.hasUnwrittenChanges() && !store.isFileProtected();
         store.close();
         if (written) {
             store.open();
-            const int after = rowCount(store);
-            FUZZ_CHECK(after == before, QStringLiteral("%1 rows read back of %2").arg(after).arg(before));
+            const QString difference = differenceOf(before, rowsOf(store));
+            FUZZ_CHECK(difference.isEmpty(), difference);
         }
     }
     store.close();
