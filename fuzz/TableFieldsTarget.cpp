@@ -271,7 +271,8 @@ int fuzzTableFields(const uint8_t *data, size_t size)
         store.first();
         if (!store.eof())
             store.remove();
-        store.write();
+        // A file that read without a fault can be written back.
+        FUZZ_CHECK(store.write() || store.isFileProtected(), store.lastError());
         // What was written reads back as it is in memory.
         const QList<QVariantList> before = rowsOf(store);
         const bool written = !store.hasUnwrittenChanges() && !store.isFileProtected();

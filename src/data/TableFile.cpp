@@ -15,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
+#include <string>
 
 namespace TableFile {
 namespace {
@@ -153,6 +155,20 @@ FieldList readFields(SQLite::Database &db, const QString &path, Result *bad)
     if (fields.isEmpty() || fields.size() > 64)
         *bad = failure(Error::Damaged, path, tr("its field definitions are damaged."));
     return fields;
+}
+
+// Whether the rows table has a column for every field. SQLite reads a quoted name that is no
+// column as a text literal, so a column renamed or dropped by another tool would otherwise read
+// as that text in every row.
+bool rowsHoldFields(SQLite::Database &db, const FieldList &fields)
+{
+    std::set<std::string> columns;
+    SQLite::Statement q(db, "SELECT name FROM pragma_table_info('rows')");
+    while (q.executeStep())
+        columns.insert(q.getColumn(0).getString());
+    return std::all_of(fields.cbegin(), fields.cend(), [&](const FieldDef &f) {
+        return columns.count(f.name.toStdString()) > 0;
+    });
 }
 
 quint64 readWriteId(SQLite::Database &db)
@@ -362,6 +378,8 @@ Result read(const QString &path, const FieldList *expected, Columns &rows)
             return result;
         if (looksTruncated(path))
             return failure(Error::Damaged, path, tr("the file is cut short."));
+        if (!rowsHoldFields(db, fields))
+            return failure(Error::Damaged, path, tr("its rows do not match its field definitions."));
         if (expected && *expected != fields)
             return failure(Error::OtherLayout, path, tr("the file holds a table of another layout."));
         result.writeId = readWriteId(db);
