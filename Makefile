@@ -36,9 +36,10 @@ bench: deps
 	@$(BENCH_DIR)/bench/bench_ledger
 	@$(BENCH_DIR)/bench/bench_quoterun
 
-# -O1 keeps the sanitized suite quick; Debug keeps the assertions.
+# Debug keeps the assertions; -O1 keeps the sanitized suite quick and -g1 its build (line numbers
+# are all a sanitizer's report needs).
 sanitize: deps
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
 		-DTILLWICK_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

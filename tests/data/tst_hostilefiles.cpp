@@ -13,9 +13,36 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TILLWICK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TILLWICK_ASAN 1
+#endif
+#endif
+
 namespace {
 const char *const kOpenVariable = "TILLWICK_OPEN_LIMITED";
 const rlim_t kMemoryLimit = rlim_t(768) * 1024 * 1024;
+
+// AddressSanitizer reserves terabytes of address space up front, so there the child is held to the
+// limit by the sanitizer's allocator: a larger block is refused, and a process that grows past
+// twice the limit is ended.
+void limitMemoryOf(QProcessEnvironment &env)
+{
+#ifdef TILLWICK_ASAN
+    const QString mb = QString::number(kMemoryLimit / (1024 * 1024));
+    const QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               options
+                       + QStringLiteral(":allocator_may_return_null=1:max_allocation_size_mb=%1"
+                                        ":hard_rss_limit_mb=%2")
+                                 .arg(mb)
+                                 .arg(2 * kMemoryLimit / (1024 * 1024)));
+#else
+    Q_UNUSED(env);
+#endif
+}
 
 FieldList fields()
 {
@@ -58,8 +85,10 @@ void makeFile(const QString &path, const QByteArray &sql)
 // The child: opens the file under the memory limit and prints what it holds.
 int openLimited(const QString &path)
 {
+#ifndef TILLWICK_ASAN
     const rlimit limit{kMemoryLimit, kMemoryLimit};
     setrlimit(RLIMIT_AS, &limit);
+#endif
     TableStore store(fields());
     store.setFileName(path);
     const bool opened = store.open();
@@ -103,6 +132,7 @@ void TestHostileFiles::largeNumbersDoNotSizeMemory()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kOpenVariable), path);
+    limitMemoryOf(env);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForFinished(60000));
