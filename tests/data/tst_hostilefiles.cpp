@@ -1,6 +1,7 @@
 // Table files whose numbers would size memory or overflow a counter: each opens in a child process
 // held to a memory limit, and a table that has used its last record number refuses new records.
 #include "data/TableStore.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QCoreApplication>
@@ -12,14 +13,6 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TILLWICK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TILLWICK_ASAN 1
-#endif
-#endif
 
 namespace {
 const char *const kOpenVariable = "TILLWICK_OPEN_LIMITED";
