@@ -1,12 +1,17 @@
 # make run   installs what is missing, builds and starts Tillwick in the current folder
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
+# make sanitize builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+# make fuzz builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 300)
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+SANITIZE_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
 export TILLWICK_PEER_SCOPE ?= loopback
 
-.PHONY: run test bench build deps format clean
+.PHONY: run test bench sanitize fuzz build deps format clean
 
 deps:
 	@scripts/install-deps
@@ -32,8 +37,22 @@ bench: deps
 	@$(BENCH_DIR)/bench/bench_quoterun
 	@$(BENCH_DIR)/bench/bench_reports
 
+# Debug keeps the assertions; -O1 keeps the sanitized suite quick and -g1 its build (line numbers
+# are all a sanitizer's report needs).
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+		-DTILLWICK_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTILLWICK_BUILD_TESTS=OFF -DTILLWICK_BUILD_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run $(FUZZ_DIR)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

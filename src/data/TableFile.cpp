@@ -15,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
+#include <string>
 
 namespace TableFile {
 namespace {
@@ -199,6 +201,20 @@ FieldList readFields(SQLite::Database &db, const QString &path, Result *bad)
     if (fields.isEmpty() || fields.size() > 64)
         *bad = failure(Error::Damaged, path, tr("its field definitions are damaged."));
     return fields;
+}
+
+// Whether the rows table has a column for every field. SQLite reads a quoted name that is no
+// column as a text literal, so a column renamed or dropped by another tool would otherwise read
+// as that text in every row.
+bool rowsHoldFields(SQLite::Database &db, const FieldList &fields)
+{
+    std::set<std::string> columns;
+    SQLite::Statement q(db, "SELECT name FROM pragma_table_info('rows')");
+    while (q.executeStep())
+        columns.insert(q.getColumn(0).getString());
+    return std::all_of(fields.cbegin(), fields.cend(), [&](const FieldDef &f) {
+        return columns.count(f.name.toStdString()) > 0;
+    });
 }
 
 quint64 readWriteId(SQLite::Database &db)
@@ -408,15 +424,20 @@ Result read(const QString &path, const FieldList *expected, Columns &rows)
             return result;
         if (looksTruncated(path))
             return failure(Error::Damaged, path, tr("the file is cut short."));
+        if (!rowsHoldFields(db, fields))
+            return failure(Error::Damaged, path, tr("its rows do not match its field definitions."));
         if (expected && *expected != fields)
             return failure(Error::OtherLayout, path, tr("the file holds a table of another layout."));
         result.writeId = readWriteId(db);
 
         rows.reset(fields);
-        SQLite::Statement last(db, "SELECT max(rowid) FROM rows");
-        last.executeStep();
-        const qint64 maxRowid = last.getColumn(0).getInt64();
-        if (maxRowid > qint64(UINT32_MAX) - 1)
+        SQLite::Statement range(db, "SELECT min(rowid), max(rowid) FROM rows");
+        range.executeStep();
+        const qint64 minRowid = range.getColumn(0).getInt64();
+        const qint64 maxRowid = range.getColumn(1).getInt64();
+        // Keys are 32-bit and unsigned: a wider or negative row id would be kept as another
+        // row's key, so a change to it would land on the wrong row.
+        if (minRowid < 0 || maxRowid > qint64(UINT32_MAX) - 1)
             result.renumbered = true; // the next write must be a whole one
         // The largest id says nothing of how many rows there are; the file's size bounds them,
         // as every row takes a few bytes of it.

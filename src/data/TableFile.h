@@ -20,7 +20,7 @@ struct Result
     QString message; // names the file and the reason
     quint64 writeId = 0;
     bool whole = false;      // every row was written, not only the changes
-    bool renumbered = false; // read: the file's row ids were too large to keep, so rows got new ones
+    bool renumbered = false; // read: the file's row ids could not be kept as keys, so rows got new ones
     explicit operator bool() const { return error == Error::None; }
 };
 

@@ -344,6 +344,17 @@ std::optional<QString> companyNameFromJson(const QByteArray &body)
     return name.toString().trimmed();
 }
 
+double priceFromText(QString text, double oldPrice)
+{
+    if (text == QLatin1String("0"))
+        return oldPrice;
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    bool ok = false;
+    const double price = RemoveCommas(text).toDouble(&ok);
+    return ok ? price : oldPrice;
+}
+
 std::optional<double> priceNumber(const QString &text)
 {
     const QString digits = RemoveCommas(text).trimmed();

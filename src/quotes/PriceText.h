@@ -27,5 +27,8 @@ QString nameFromQuotePage(const QString &page, const QString &symbol, const QStr
 // JSON object or has no such string member (the holding's name is then left alone).
 std::optional<QString> companyNameFromJson(const QByteArray &body);
 
+// The price a quote run takes from a page's text: oldPrice when the text is 0 or no number.
+double priceFromText(QString text, double oldPrice);
+
 // The number in a price text after its commas are removed, "." as the point.
 std::optional<double> priceNumber(const QString &text);

@@ -50,18 +50,6 @@ double cellNumber(const StringGrid *grid, int row, int column)
     return text.isEmpty() ? 0.0 : text.toDouble();
 }
 
-// The price a page gave, or the old one when the text is 0 or no number.
-double priceFromText(QString text, double oldPrice)
-{
-    if (text == QLatin1String("0"))
-        return oldPrice;
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    bool ok = false;
-    const double price = RemoveCommas(text).toDouble(&ok);
-    return ok ? price : oldPrice;
-}
-
 void keepResponse(TTillwick1 *w, const QuoteLookupResult &result)
 {
     w->LRESPONSE = result.last;
@@ -271,11 +259,9 @@ void TTillwick1::TSinglQtBtnClick()
     if (result.found) {
         const QString &text = result.priceText;
         double price = oldPrice;
-        if (!text.isEmpty() && text != QLatin1String("0")) {
-            bool ok = false;
-            const double read = RemoveCommas(text).toDouble(&ok);
-            if (ok)
-                price = read;
+        if (text != QLatin1String("0")) {
+            if (const std::optional<double> read = priceNumber(text))
+                price = *read;
         }
         const double quantity = cellNumber(StringGrid1, s.recNo(), QuantityColumn);
         s.edit();

@@ -5,6 +5,7 @@
 // there are; step rows carry their step number, contiguous and ending at the marker's. Any mix of
 // two writes breaks that.
 #include "data/TableStore.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,13 @@
 
 namespace {
 const char *const kWriterVariable = "TILLWICK_CRASH_WRITER";
+// The sanitizers slow the writer down about threefold; the kills wait as much longer, so they still
+// land all through its writes rather than mostly before the first one ends.
+#ifdef TILLWICK_ASAN
+const int kSlowdown = 3;
+#else
+const int kSlowdown = 1;
+#endif
 // Enough rows that writing the table whole takes a while, so kills land inside such writes.
 const int kPadRows = 8000;
 
@@ -156,7 +164,7 @@ void TestCrashSafety::killedWriterLeavesAWholeTable()
         writer.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(writer.waitForStarted());
         QVERIFY2(writer.waitForReadyRead(10000), "the writer did not start writing");
-        QTest::qSleep(int(random.bounded(5, 200)));
+        QTest::qSleep(kSlowdown * int(random.bounded(5, 200)));
         writer.kill(); // SIGKILL: no chance to finish the write under way
         QVERIFY(writer.waitForFinished());
         QVERIFY2(writer.exitStatus() == QProcess::CrashExit,

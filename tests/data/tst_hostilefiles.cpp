@@ -2,6 +2,7 @@
 // held to a memory limit, and a table that has used its last record number refuses new records.
 #include "data/TableStore.h"
 #include "support/ChildRun.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,25 @@
 namespace {
 const char *const kOpenVariable = "TILLWICK_OPEN_LIMITED";
 const rlim_t kMemoryLimit = rlim_t(768) * 1024 * 1024;
+
+// AddressSanitizer reserves terabytes of address space up front, so there the child is held to the
+// limit by the sanitizer's allocator: a larger block is refused, and a process that grows past
+// twice the limit is ended.
+void limitMemoryOf(QProcessEnvironment &env)
+{
+#ifdef TILLWICK_ASAN
+    const QString mb = QString::number(kMemoryLimit / (1024 * 1024));
+    const QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               options
+                       + QStringLiteral(":allocator_may_return_null=1:max_allocation_size_mb=%1"
+                                        ":hard_rss_limit_mb=%2")
+                                 .arg(mb)
+                                 .arg(2 * kMemoryLimit / (1024 * 1024)));
+#else
+    Q_UNUSED(env);
+#endif
+}
 
 FieldList fields()
 {
@@ -58,8 +78,10 @@ void makeFile(const QString &path, const QByteArray &sql)
 // The child: opens the file under the memory limit and prints what it holds.
 int openLimited(const QString &path)
 {
+#ifndef TILLWICK_ASAN
     const rlimit limit{kMemoryLimit, kMemoryLimit};
     setrlimit(RLIMIT_AS, &limit);
+#endif
     TableStore store(fields());
     store.setFileName(path);
     const bool opened = store.open();
@@ -80,6 +102,8 @@ private slots:
     void largeNumbersDoNotSizeMemory();
     void lastRecordNumberIsNeverPassed_data();
     void lastRecordNumberIsNeverPassed();
+    void changesLandOnTheirOwnRows_data();
+    void changesLandOnTheirOwnRows();
 };
 
 void TestHostileFiles::largeNumbersDoNotSizeMemory_data()
@@ -98,7 +122,7 @@ void TestHostileFiles::largeNumbersDoNotSizeMemory()
     ScopedWorkDir dir;
     const QString path = dir.filePath(QStringLiteral("History.cds"));
     makeFile(path, sql);
-    const ChildRun child = runThisProgramWith(kOpenVariable, path);
+    const ChildRun child = runThisProgramWith(kOpenVariable, path, 60000, limitMemoryOf);
     QVERIFY(child.finished);
     QCOMPARE(child.exitCode, 0);
     QCOMPARE(child.output.trimmed(), QByteArray("opened IBM,T"));
@@ -136,6 +160,40 @@ void TestHostileFiles::lastRecordNumberIsNeverPassed()
     QVERIFY(store.open());
     QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("T")));
     QCOMPARE(store.value(QStringLiteral("ID")).toLongLong(), id.toLongLong());
+}
+
+// Row ids another program may give rows: a change to one row must never reach another or come
+// back after it was removed.
+void TestHostileFiles::changesLandOnTheirOwnRows_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("negative row id") << QByteArray("UPDATE rows SET rowid = -5 WHERE rowid = 1");
+    QTest::newRow("negative id that wraps onto another row's")
+            << QByteArray("UPDATE rows SET rowid = -4294967294 WHERE rowid = 1");
+    QTest::newRow("row id 0") << QByteArray("UPDATE rows SET rowid = 0 WHERE rowid = 1");
+}
+
+void TestHostileFiles::changesLandOnTheirOwnRows()
+{
+    QFETCH(QByteArray, sql);
+    ScopedWorkDir dir;
+    const QString path = dir.filePath(QStringLiteral("History.cds"));
+    makeFile(path, sql);
+    TableStore store(fields());
+    store.setFileName(path);
+    QVERIFY(store.open());
+    QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("IBM")));
+    QVERIFY(store.edit());
+    QVERIFY(store.setValue(QStringLiteral("Price"), 11));
+    QVERIFY(store.post());
+    QVERIFY(store.locate(QStringLiteral("Symbol"), QStringLiteral("T")));
+    QVERIFY(store.remove());
+    QVERIFY(store.close());
+
+    QVERIFY(store.open());
+    QCOMPARE(store.recordCount(), 1);
+    QCOMPARE(store.value(QStringLiteral("Symbol")).toString(), QStringLiteral("IBM"));
+    QCOMPARE(store.value(QStringLiteral("Price")).toDouble(), 11.0);
 }
 
 int main(int argc, char *argv[])

@@ -261,6 +261,9 @@ void TestTableFile::unreadableFilesAreLeftAlone_data()
     QTest::newRow("another database") << QByteArray("foreign") << int(TableStore::ErrorKind::NotATableFile);
     QTest::newRow("another layout") << QByteArray("layout") << int(TableStore::ErrorKind::OtherLayout);
     QTest::newRow("empty file") << QByteArray("empty") << int(TableStore::ErrorKind::NotATableFile);
+    // Changed with an SQLite tool: the rows no longer hold a column their field definitions name.
+    QTest::newRow("a column renamed") << QByteArray("renamed") << int(TableStore::ErrorKind::Damaged);
+    QTest::newRow("a column dropped") << QByteArray("dropped") << int(TableStore::ErrorKind::Damaged);
 }
 
 void TestTableFile::unreadableFilesAreLeftAlone()
@@ -296,6 +299,10 @@ void TestTableFile::unreadableFilesAreLeftAlone()
         if (kind == "truncated") {
             QFile f(path);
             QVERIFY(f.resize(f.size() / 2));
+        } else if (kind == "renamed") {
+            writeSqlite(path, "ALTER TABLE rows RENAME COLUMN Name TO Title");
+        } else if (kind == "dropped") {
+            writeSqlite(path, "ALTER TABLE rows DROP COLUMN Name");
         }
     }
     const QByteArray before = digest(path);

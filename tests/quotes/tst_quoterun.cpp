@@ -438,9 +438,11 @@ void TestQuoteRun::singleQuote()
     AppSession app;
     startOn(app,
             {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 10),
-             holdingRecord(kBank, QStringLiteral("T"), 3, 20, 10)});
+             holdingRecord(kBank, QStringLiteral("T"), 3, 20, 10),
+             holdingRecord(kBank, QStringLiteral("X"), 1, 5, 10)});
     m_server->answer(page("ibm:NYSE"), 200, markerPage("0"));
     m_server->answer(page("t:NYSE"), 200, markerPage("25"));
+    m_server->answer(page("x:NYSE"), 200, markerPage("inf"));
 
     Tillwick1->StringGrid1->setCurrentIndex({});
     QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
@@ -456,6 +458,11 @@ void TestQuoteRun::singleQuote()
     QCOMPARE(Tillwick1->WKTOTAL1, 60.0);
     QCOMPARE(Tillwick1->WKTOTAL2, 75.0);
     QCOMPARE(historyRows(), 2);
+
+    // A page's word for infinity is no price.
+    clickGridRow(Tillwick1->StringGrid1, 2);
+    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
+    QCOMPARE(priceOf(QStringLiteral("X")), 5.0);
 }
 
 void TestQuoteRun::hostileServers_data()
