@@ -31,6 +31,7 @@ bench: deps
 	@$(BENCH_DIR)/bench/bench_ledger
 	@$(BENCH_DIR)/bench/bench_quoterun
 	@$(BENCH_DIR)/bench/bench_reports
+	@$(BENCH_DIR)/bench/bench_transfer
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
