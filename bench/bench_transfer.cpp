@@ -4,12 +4,15 @@
 // of bytes through a bare TLS socket pair. Also the memory the process gains during the transfer
 // and the longest the event loop waits meanwhile (both copies share this one loop).
 #include "BenchSupport.h"
+#include "app/MessageBox.h"
 #include "transfer/PeerIdentity.h"
 #include "transfer/PeerManager.h"
 
 #include <QEventLoop>
 #include <QSslServer>
 #include <QSslSocket>
+
+#include <optional>
 
 namespace {
 const QLatin1String kManagerText("TethMangr1");
@@ -24,20 +27,29 @@ const double kGoalGapMs = 50;
 const QLatin1String kFour[]
         = {TableFileName::Summary, TableFileName::Purchases, TableFileName::History, TableFileName::Accounts};
 
-qint64 residentKb()
+// A figure of /proc/self/status in kB: VmRSS now, or VmHWM, the most since the last resetPeak().
+qint64 statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
 }
 
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // Ticks every 5 ms while a transfer runs: the longest gap between ticks is the longest any window
-// event would have waited, and the highest resident size seen is the transfer's memory.
+// event would have waited. The peak resident size the kernel saw is the transfer's memory, even
+// while the loop was held up.
 class Watch : public QObject
 {
 public:
@@ -49,7 +61,8 @@ public:
     }
     void start()
     {
-        m_startKb = m_peakKb = residentKb();
+        resetPeak();
+        m_startKb = statusKb("VmRSS");
         m_longestNs = 0;
         m_clock.start();
         m_lastNs = 0;
@@ -59,6 +72,7 @@ public:
     {
         tick();
         m_timer.stop();
+        m_peakKb = statusKb("VmHWM");
     }
     double seconds() const { return m_lastNs / 1e9; }
     double longestGapMs() const { return m_longestNs / 1e6; }
@@ -70,7 +84,6 @@ private:
         const qint64 now = m_clock.nsecsElapsed();
         m_longestNs = std::max(m_longestNs, now - m_lastNs);
         m_lastNs = now;
-        m_peakKb = std::max(m_peakKb, residentKb());
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
@@ -147,16 +160,52 @@ struct Copy
     }
 };
 
+// Pairs sender with the copy whose id is receiverId; the profile to send to, or none.
+std::optional<RemoteProfile> pairWith(Copy &sender, const QByteArray &receiverId, QObject &context)
+{
+    QObject::connect(&sender.manager,
+                     &PeerManager::requestManagerPassword,
+                     &context,
+                     [](const QString &, QString *password) { *password = kPassword; });
+    QList<RemoteManager> found;
+    QObject::connect(&sender.manager,
+                     &PeerManager::endManagersDiscovery,
+                     &context,
+                     [&](const QList<RemoteManager> &managers) { found = managers; });
+    sender.manager.discoverManagers();
+    if (!runUntil([&] { return !found.isEmpty(); }))
+        return std::nullopt;
+    for (const RemoteManager &m : found) {
+        if (m.copyId == receiverId)
+            sender.manager.pairManager(m);
+    }
+    for (const RemoteProfile &p : sender.manager.remoteProfiles()) {
+        if (p.copyId == receiverId)
+            return p;
+    }
+    return std::nullopt;
+}
+
+bool sendFour(const QString &from, Copy &sender, const RemoteProfile &peer)
+{
+    for (const QLatin1String &name : kFour) {
+        QFile file(from + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly) || !sender.manager.connectProfile(peer)
+            || !sender.manager.sendStream(peer, QStringLiteral("File") + name + u'2', file)) {
+            std::fprintf(stderr, "%s: %s\n", name.data(), qPrintable(sender.manager.errorString()));
+            return false;
+        }
+        sender.manager.disconnectProfile(peer);
+    }
+    return true;
+}
+
 // The four files from one copy to the other. writeOut: the receiver writes each into its own folder
 // in its handler, as the program does; otherwise it only takes the stream the manager kept.
 bool facility(
         const QString &from, const QString &to, Copy &sender, Copy &receiver, Watch &watch, bool writeOut)
 {
     QObject context; // the connections last for this run only
-    QObject::connect(&sender.manager,
-                     &PeerManager::requestManagerPassword,
-                     &context,
-                     [](const QString &, QString *password) { *password = kPassword; });
     int written = 0;
     QObject::connect(
             &receiver.manager, &PeerManager::resourceReceived, &context, [&](const ReceivedResource &r) {
@@ -174,34 +223,34 @@ bool facility(
             });
     if (!sender.manager.setEnabled(true) || !receiver.manager.setEnabled(true))
         return false;
-    QList<RemoteManager> found;
-    QObject::connect(&sender.manager,
-                     &PeerManager::endManagersDiscovery,
-                     &context,
-                     [&](const QList<RemoteManager> &managers) { found = managers; });
-    sender.manager.discoverManagers();
-    if (!runUntil([&] { return !found.isEmpty(); }))
+    const std::optional<RemoteProfile> peer = pairWith(sender, receiver.manager.copyId(), context);
+    if (!peer)
         return false;
-    for (const RemoteManager &m : found) {
-        if (m.copyId == receiver.manager.copyId())
-            sender.manager.pairManager(m);
-    }
-    if (sender.manager.remoteProfiles().isEmpty())
-        return false;
-    const RemoteProfile peer = sender.manager.remoteProfiles().at(0);
-
     watch.start();
-    for (const QLatin1String &name : kFour) {
-        QFile file(from + u'/' + name);
-        if (!file.open(QIODevice::ReadOnly) || !sender.manager.connectProfile(peer)
-            || !sender.manager.sendStream(peer, QStringLiteral("File") + name + u'2', file)) {
-            std::fprintf(stderr, "%s: %s\n", name.data(), qPrintable(sender.manager.errorString()));
-            return false;
-        }
-        sender.manager.disconnectProfile(peer);
-    }
+    if (!sendFour(from, sender, *peer))
+        return false;
     const bool whole = runUntil([&] { return written == 4; });
     watch.stop();
+    return whole;
+}
+
+// The same four files taken in by the program's main window, which checks each table before it
+// keeps it and asks its question with the fourth (answered No here, so nothing is replaced).
+bool windowReceives(const QString &from, Copy &sender, Watch &watch)
+{
+    startWindows();
+    Tillwick1->startNewCopy = [] {
+    };
+    QObject context;
+    const std::optional<RemoteProfile> peer = pairWith(sender, Tillwick1->TethMangr1->copyId(), context);
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(QMessageBox::No);
+    watch.start();
+    const bool whole = peer && sendFour(from, sender, *peer)
+                       && runUntil([&] { return MessageBox::askedCount() > asked; });
+    watch.stop();
+    MessageBox::setNextAnswer(QMessageBox::NoButton);
+    DestroyWindows();
     return whole;
 }
 
@@ -237,6 +286,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("TILLWICK_PEER_PORT"))
         qputenv("TILLWICK_PEER_PORT", "47598");
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tillwick"));
+    // The window closes itself after its question; the run goes on.
+    QApplication::setQuitOnLastWindowClosed(false);
     const int historyRows = historyRowsArgument(argc, argv, 1000000, 1000, "bench_transfer");
     if (historyRows < 0)
         return 2;
@@ -257,6 +309,7 @@ int main(int argc, char *argv[])
     Watch bareWatch(&app);
     Watch handedWatch(&app);
     Watch watch(&app);
+    Watch windowWatch(&app);
     QString why;
     const PeerIdentity a = loadOrMakePeerIdentity(sender.keys.path(), &why);
     const PeerIdentity b = loadOrMakePeerIdentity(receiver.keys.path(), &why);
@@ -265,7 +318,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (!facility(from, to, sender, receiver, handedWatch, false)
-        || !facility(from, to, sender, receiver, watch, true))
+        || !facility(from, to, sender, receiver, watch, true) || !windowReceives(from, sender, windowWatch))
         return 1;
     bool same = true;
     for (const QLatin1String &name : kFour) {
@@ -293,6 +346,7 @@ int main(int argc, char *argv[])
     };
     report(QStringLiteral("four files, handed to the receiver"), handedWatch);
     report(QStringLiteral("four files, written out by it"), watch);
+    report(QStringLiteral("four files, taken in by the window"), windowWatch);
     checkLine(same, QStringLiteral("the receiver has the four files byte for byte"));
     printTable();
     std::printf("\nRatio: the bare pair's time to the transfer's. The receiver's handler writes each file "
