@@ -116,3 +116,14 @@ QString shortFingerprint(const QByteArray &fingerprint)
 {
     return QString::fromLatin1(fingerprint.left(8).toHex(':')).toUpper();
 }
+
+QSslConfiguration peerTlsConfiguration(const PeerIdentity &identity, QSslSocket::PeerVerifyMode mode)
+{
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setLocalCertificate(identity.certificate);
+    c.setPrivateKey(identity.key);
+    c.setProtocol(QSsl::TlsV1_2OrLater);
+    // Certificates are our own, signed by themselves: each side checks the other's fingerprint.
+    c.setPeerVerifyMode(mode);
+    return c;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QString>
 
 // This copy's own key and self-signed certificate, made the first time they are needed and kept
@@ -20,3 +22,6 @@ PeerIdentity loadOrMakePeerIdentity(const QString &folder, QString *error = null
 
 // The first bytes of a fingerprint as pairs of hex digits, for people to compare.
 QString shortFingerprint(const QByteArray &fingerprint);
+
+// TLS with this identity; mode says whether the other side must show a certificate.
+QSslConfiguration peerTlsConfiguration(const PeerIdentity &identity, QSslSocket::PeerVerifyMode mode);

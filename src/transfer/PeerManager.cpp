@@ -81,16 +81,6 @@ QList<Target> targetsFor(PeerManager::Adapter adapter)
     return targets;
 }
 
-QSslConfiguration tlsConfiguration(const PeerIdentity &identity, QSslSocket::PeerVerifyMode mode)
-{
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.setLocalCertificate(identity.certificate);
-    c.setPrivateKey(identity.key);
-    c.setProtocol(QSsl::TlsV1_2OrLater);
-    // Certificates are our own, signed by themselves: each side checks the other's fingerprint.
-    c.setPeerVerifyMode(mode);
-    return c;
-}
 } // namespace
 
 // One connection another copy opened to this one.
@@ -181,7 +171,7 @@ bool PeerManager::setEnabled(bool enabled)
     const QHostAddress any(v6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4);
 
     m_server = new QSslServer(this);
-    m_server->setSslConfiguration(tlsConfiguration(m_identity, QSslSocket::QueryPeer));
+    m_server->setSslConfiguration(peerTlsConfiguration(m_identity, QSslSocket::QueryPeer));
     m_server->setHandshakeTimeout(kConnectMs);
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &PeerManager::acceptConnection);
     m_discovery = new QUdpSocket(this);
@@ -491,7 +481,7 @@ std::shared_ptr<PeerManager::Outgoing> PeerManager::openConnection(const RemoteM
     auto out = std::make_shared<Outgoing>();
     out->socket = new QSslSocket(this);
     QSslSocket *socket = out->socket;
-    socket->setSslConfiguration(tlsConfiguration(m_identity, QSslSocket::VerifyNone));
+    socket->setSslConfiguration(peerTlsConfiguration(m_identity, QSslSocket::VerifyNone));
     socket->connectToHostEncrypted(manager.address.toString(), manager.port);
     const auto fail = [&](const QString &why) {
         m_error = why;
