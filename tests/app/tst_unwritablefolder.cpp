@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +165,8 @@ int main(int argc, char **argv)
         std::fputs("could not give up root's rights\n", stderr);
         return 1;
     }
+    // Giving up root makes a process undumpable, which the leak checker of a sanitized build needs.
+    ::prctl(PR_SET_DUMPABLE, 1);
     QApplication app(argc, argv);
     TestUnwritableFolder test;
     return QTest::qExec(&test, argc, argv);
