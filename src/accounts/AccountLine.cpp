@@ -27,11 +27,17 @@ QString accountLineText(const TableStore &accounts)
 
 QString holdingLineText(const TableStore &holdings)
 {
-    return holdings.value(QStringLiteral("Symbol")).toString() + kSeparator
-           + holdings.value(QStringLiteral("Name")).toString() + kSeparator
-           + generalNumber(holdings.value(QStringLiteral("Quantity"))) + QStringLiteral(" x ")
-           + generalNumber(holdings.value(QStringLiteral("Price"))) + QStringLiteral(" = ")
-           + generalNumber(holdings.value(QStringLiteral("Extension")));
+    return holdingLineText(holdings, holdings.recNo());
+}
+
+QString holdingLineText(const TableStore &holdings, int row)
+{
+    const auto value = [&](const char *field) {
+        return holdings.valueAt(row, holdings.fieldIndex(QString::fromLatin1(field)));
+    };
+    return value("Symbol").toString() + kSeparator + value("Name").toString() + kSeparator
+           + generalNumber(value("Quantity")) + QStringLiteral(" x ") + generalNumber(value("Price"))
+           + QStringLiteral(" = ") + generalNumber(value("Extension"));
 }
 
 QString accountLineNumber(const QString &line)

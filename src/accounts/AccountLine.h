@@ -10,6 +10,7 @@ QString accountLineText(const TableStore &accounts);
 // "Symbol - Name - q x p = e" of the store's current holding; the numbers in general form with
 // the regional decimal separator, empty when null.
 QString holdingLineText(const TableStore &holdings);
+QString holdingLineText(const TableStore &holdings, int row);
 
 // The number part of a tree line: the text up to the blank before its first "- ", or the whole
 // text when it has none.

@@ -554,6 +554,7 @@ private:
     // not shown. And one field of it, invalid then.
     std::pair<const TableStore *, int> transactionHolding() const;
     QVariant transactionHoldingValue(const QString &field) const;
+    void refreshHoldingLine();
     void setRowButtonsEnabled(bool enabled);
     void makeArrowPictures();
     void placePurchasePanels();

@@ -1,4 +1,5 @@
 // The Purchases tab: purchases, sales and splits of the holding chosen in its upper grid.
+#include "accounts/AccountLine.h"
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "binding/FieldBinder.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 bool isEditing(const TableStore &store)
@@ -116,6 +118,26 @@ void TTillwick1::ClientDataSet2AfterPost()
 {
     if (!SKIP_FLG)
         CalcAveCost();
+    refreshHoldingLine();
+}
+
+void TTillwick1::refreshHoldingLine()
+{
+    // The tree's line of the holding follows its new quantity and figures, as the grid does.
+    const auto [store, row] = transactionHolding();
+    const int at = store ? FindAccountLine(
+                           store->valueAt(row, store->fieldIndex(QStringLiteral("AccountNo"))).toString())
+                         : -1;
+    if (at < 0)
+        return;
+    const QString symbol = store->valueAt(row, store->fieldIndex(QStringLiteral("Symbol"))).toString();
+    QTreeWidgetItem *account = TreeView1->topLevelItem(at);
+    for (int i = 0; i < account->childCount(); ++i) {
+        if (account->child(i)->text(0).startsWith(symbol + QStringLiteral(" - "))) {
+            account->child(i)->setText(0, holdingLineText(*store, row));
+            return;
+        }
+    }
 }
 
 void TTillwick1::startTransaction()

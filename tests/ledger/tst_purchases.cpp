@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 const QString kAccount = QStringLiteral("100");
@@ -157,6 +158,7 @@ private slots:
     void saveChecksTheSale();
     void saleIsCheckedAgainstItsOwnHolding();
     void undatedTransactionSortsFirst();
+    void treeLineFollowsTheHolding();
     void saveLeavesHistoryWithTheNewFigures();
     void deleteAsksAndRecalculates();
     void refusedEntryKeepsTheRecord_data();
@@ -394,6 +396,18 @@ void TestPurchases::undatedTransactionSortsFirst()
     typeTransaction(QStringLiteral("Sell 5 12"), QDateTime(QDate(2001, 1, 1), QTime(0, 0)), false);
     QCOMPARE(saveAndTakeMessage(), QString());
     QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 105.0);
+}
+
+void TestPurchases::treeLineFollowsTheHolding()
+{
+    AppSession app;
+    startWithOnePurchase(app);
+    QTreeWidgetItem *line = Tillwick1->TreeView1->topLevelItem(0)->child(0);
+    QVERIFY(line->text(0).startsWith(QStringLiteral("IBM - ")));
+    QVERIFY2(line->text(0).contains(QStringLiteral(" - 100 x ")), qPrintable(line->text(0)));
+    typeTransaction(QStringLiteral("Sell 5 12"), day(2));
+    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 95.0);
+    QVERIFY2(line->text(0).contains(QStringLiteral(" - 95 x ")), qPrintable(line->text(0)));
 }
 
 void TestPurchases::saveLeavesHistoryWithTheNewFigures()
