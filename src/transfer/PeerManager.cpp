@@ -261,11 +261,9 @@ void PeerManager::handleDatagram(const QByteArray &bytes, const QHostAddress &fr
         break;
     }
     case Datagram::Kind::Bye: {
-        if (answer || !pairedManager(d->copyId))
-            return;
         // Only the copy itself says goodbye: a goodbye from another address is ignored.
-        const RemoteManager *m = pairedManager(d->copyId);
-        if (!m->address.isEqual(from, QHostAddress::TolerantConversion))
+        const RemoteManager *m = answer ? nullptr : pairedManager(d->copyId);
+        if (!m || !m->address.isEqual(from, QHostAddress::TolerantConversion))
             return;
         m_paired.removeIf([&](const RemoteManager &p) { return p.copyId == d->copyId; });
         if (std::shared_ptr<Outgoing> out = m_connections.take(d->copyId); out && out->socket)

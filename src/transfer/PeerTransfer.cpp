@@ -6,6 +6,7 @@
 #include "data/TableFile.h"
 #include "data/TableStore.h"
 #include "transfer/PeerProfile.h"
+#include "transfer/PeerWire.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,7 +26,6 @@ const QLatin1String kProfilePrefix("Tillwick3");
 const QLatin1String kPassword("7314"); // the same in every copy
 const QLatin1String kFileHint("File");
 const QLatin1String kReceivedSuffix("2");
-const qint64 kBlock = 1024 * 1024;
 
 // The four files that travel, in the order they are sent.
 const QLatin1String kSent[]
@@ -257,7 +257,7 @@ void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &re
     QFile out(part);
     bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     while (written && !resource.data->atEnd()) {
-        const QByteArray block = resource.data->read(kBlock);
+        const QByteArray block = resource.data->read(PeerWire::kBlock);
         written = !block.isEmpty() && out.write(block) == block.size();
     }
     written = written && out.flush();
