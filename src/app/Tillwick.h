@@ -14,6 +14,8 @@
 
 class HttpClient;
 class PeerProfile;
+class ReceivedChecks;
+struct ReceivedFile;
 class QBarSeries;
 class QChartView;
 class QLineSeries;
@@ -567,6 +569,7 @@ private:
     void changeAdapter(bool checked, int adapter);
     bool receivedCopiesAreWhole(QString *failed) const;
     bool replaceWithReceived(QString *failed);
+    void receivedFileChecked(const ReceivedFile &item);
     void postGridEdits();
     void checkDataFolderWritable();
 
@@ -588,4 +591,6 @@ private:
     QStringList m_receivedNames;  // its files that arrived whole
     QString m_receivedSummary;    // what they hold, for the question
     QString m_receivedSender;
+    ReceivedChecks *m_receivedChecks = nullptr; // files that arrived, checked in order
+    quint32 m_receivedParts = 0;                // names them while they wait
 };

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <cstdio>
 #include <optional>
 
 using namespace PeerWire;
@@ -416,11 +417,12 @@ void PeerManager::readIncoming(Incoming *in)
             refuse(tr("the stream is larger than any table"));
             return;
         }
-        if (QStorageInfo(QDir::tempPath()).bytesAvailable() < header->size + kSpareBytes) {
+        const QString folder = m_receiveFolder.isEmpty() ? QDir::tempPath() : m_receiveFolder;
+        if (QStorageInfo(folder).bytesAvailable() < header->size + kSpareBytes) {
             refuse(tr("there is not enough free disk space"));
             return;
         }
-        in->file = std::make_unique<QTemporaryFile>();
+        in->file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.incoming-XXXXXX"));
         if (!in->file->open()) {
             refuse(tr("the stream could not be kept"));
             return;
@@ -428,6 +430,31 @@ void PeerManager::readIncoming(Incoming *in)
         in->description = header->description;
         in->remaining = header->size;
     }
+}
+
+bool ReceivedResource::keepAs(const QString &path) const
+{
+    if (auto *file = qobject_cast<QTemporaryFile *>(data)) {
+        file->close();
+        file->setAutoRemove(false);
+        if (std::rename(QFile::encodeName(file->fileName()).constData(), QFile::encodeName(path).constData())
+            == 0)
+            return true;
+        file->setAutoRemove(true); // another volume: copied below, then removed with the file
+        if (!file->open())
+            return false;
+    }
+    QFile out(path);
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (written && !data->atEnd()) {
+        const QByteArray block = data->read(PeerWire::kBlock);
+        written = !block.isEmpty() && out.write(block) == block.size();
+    }
+    written = out.flush() && written;
+    out.close();
+    if (!written)
+        out.remove();
+    return written;
 }
 
 // --- sending ---

@@ -47,6 +47,10 @@ struct ReceivedResource
     QString senderProfile;
     QHostAddress senderAddress;
     QByteArray senderFingerprint;
+
+    // Moves the bytes to path: a rename when they wait on path's volume, a copy otherwise. Read
+    // data no more afterwards.
+    bool keepAs(const QString &path) const;
 };
 
 // Finds other running copies on the local network, pairs with those that know the password, and
@@ -70,6 +74,9 @@ public:
     void setProfileText(const QString &text) { m_profileText = text; }
     QString profileText() const { return m_profileText; }
     void setPassword(const QString &password) { m_password = password; }
+    // Where arriving streams wait (the temporary folder unless set): the folder they will be kept
+    // in spares a copy of each.
+    void setReceiveFolder(const QString &folder) { m_receiveFolder = folder; }
 
     bool setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
@@ -125,6 +132,7 @@ private:
 
     QString m_text;
     QString m_keyFolder;
+    QString m_receiveFolder;
     QString m_profileText;
     QString m_password;
     QString m_error;

@@ -7,6 +7,7 @@
 #include "data/TableStore.h"
 #include "transfer/PeerProfile.h"
 #include "transfer/PeerWire.h"
+#include "transfer/ReceivedChecks.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -67,6 +68,9 @@ void TTillwick1::createPeerFacility()
     TethMangr1 = new PeerManager(kManagerText, ROOTPATH, this);
     TethMangr1->setObjectName(QStringLiteral("TethMangr1"));
     TethMangr1->setPassword(kPassword);
+    TethMangr1->setReceiveFolder(ROOTPATH);
+    m_receivedChecks = new ReceivedChecks(rowsInTable, this);
+    connect(m_receivedChecks, &ReceivedChecks::checked, this, &TTillwick1::receivedFileChecked);
     TetheringAppProfile1 = new PeerProfile(TethMangr1);
     TetheringAppProfile1->setObjectName(QStringLiteral("TetheringAppProfile1"));
     TetheringAppProfile1->setText(QStringLiteral("Tillwick3"));
@@ -245,41 +249,52 @@ void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &re
     const QString sentName = sentFileOf(name);
     if (sentName.isEmpty())
         return; // not one of the four: no other name, and no path, is ever written
+    // Its own waiting name, so a file sent twice never meets its earlier copy.
+    const QString part
+            = ROOTPATH + FILE_DELIM + name + QStringLiteral(".part") + QString::number(++m_receivedParts);
+    if (!resource.keepAs(part)) {
+        QFile::remove(part);
+        StatusBar1->showMessage(
+                tr("The copy of %1 from %2 could not be kept.").arg(sentName, resource.senderProfile), 8000);
+        return;
+    }
+    ReceivedFile item{resource, sentName, part};
+    item.from.data = nullptr;
+    m_receivedChecks->enqueue(std::move(item));
+}
+
+void TTillwick1::receivedFileChecked(const ReceivedFile &item)
+{
+    const ReceivedResource &from = item.from;
+    const QString name = item.sentName + kReceivedSuffix;
     // One transfer is the four files of one sender, starting with the first of them.
-    if (resource.senderId != m_receivingFrom || sentName == kSent[0]) {
-        m_receivingFrom = resource.senderId;
+    if (from.senderId != m_receivingFrom || item.sentName == kSent[0]) {
+        m_receivingFrom = from.senderId;
         m_receivedNames.clear();
         m_receivedSummary.clear();
         WKRECV_COUNT = 0;
     }
     const QString target = ROOTPATH + FILE_DELIM + name;
-    const QString part = target + QStringLiteral(".part");
-    QFile out(part);
-    bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    while (written && !resource.data->atEnd()) {
-        const QByteArray block = resource.data->read(PeerWire::kBlock);
-        written = !block.isEmpty() && out.write(block) == block.size();
-    }
-    written = written && out.flush();
-    out.close();
-    const qint64 rows = written ? rowsInTable(part, sentName) : -1;
     // Only a whole table of the right layout takes the received name.
-    if (rows < 0
-        || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(part);
+    if (item.rows < 0
+        || std::rename(QFile::encodeName(item.part).constData(), QFile::encodeName(target).constData())
+                   != 0) {
+        QFile::remove(item.part);
         StatusBar1->showMessage(
-                tr("A damaged copy of %1 from %2 was not kept.").arg(sentName, resource.senderProfile), 8000);
+                tr("A damaged copy of %1 from %2 was not kept.").arg(item.sentName, from.senderProfile),
+                8000);
         return;
     }
     if (!m_receivedNames.contains(name))
         m_receivedNames.append(name);
-    m_receivedSummary += (rows == 1 ? tr("%1: 1 row\n")
-                                    : tr("%1: %2 rows\n").arg(QStringLiteral("%1"), QString::number(rows)))
-                                 .arg(sentName);
+    m_receivedSummary
+            += (item.rows == 1 ? tr("%1: 1 row\n")
+                               : tr("%1: %2 rows\n").arg(QStringLiteral("%1"), QString::number(item.rows)))
+                       .arg(item.sentName);
     m_receivedSender = tr("From %1 at %2, certificate %3")
-                               .arg(resource.senderProfile,
-                                    resource.senderAddress.toString(),
-                                    shortFingerprint(resource.senderFingerprint));
+                               .arg(from.senderProfile,
+                                    from.senderAddress.toString(),
+                                    shortFingerprint(from.senderFingerprint));
     WKRECV_COUNT = qint32(m_receivedNames.size());
     if (WKRECV_COUNT < 4)
         return;
@@ -305,6 +320,8 @@ void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &re
         if (!replaceWithReceived(&failed))
             MessageBox::warning(this, tr("Tillwick"), tr("%1 could not be replaced.").arg(failed));
     }
+    // What else arrived meanwhile belongs to no transfer this copy will answer.
+    m_receivedChecks->clear();
     if (startNewCopy)
         startNewCopy();
     close();
