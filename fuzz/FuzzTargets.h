@@ -12,3 +12,5 @@ int fuzzQuotePrice(const uint8_t *data, size_t size);
 int fuzzQuoteName(const uint8_t *data, size_t size);
 int fuzzMarkers(const uint8_t *data, size_t size);
 int fuzzNameJson(const uint8_t *data, size_t size);
+int fuzzPeerDatagram(const uint8_t *data, size_t size);
+int fuzzPeerStream(const uint8_t *data, size_t size);

@@ -30,6 +30,8 @@ void TestFuzzRegressions::replay_data()
             {"QuoteName", fuzzQuoteName},
             {"Markers", fuzzMarkers},
             {"NameJson", fuzzNameJson},
+            {"PeerDatagram", fuzzPeerDatagram},
+            {"PeerStream", fuzzPeerStream},
     };
     const QDir fuzzDir(QStringLiteral(TILLWICK_FUZZ_DIR));
     for (const auto &[name, target] : targets) {
