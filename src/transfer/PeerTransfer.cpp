@@ -349,6 +349,9 @@ bool TTillwick1::replaceWithReceived(QString *failed)
     ClientDataSet4->close();
     for (const QLatin1String &name : kSent) {
         const QString current = ROOTPATH + FILE_DELIM + name;
+        // The copy arrived readable by this user only; the file it replaces keeps its own rights.
+        if (QFile::exists(current))
+            QFile::setPermissions(current + kReceivedSuffix, QFile::permissions(current));
         // rename() puts the copy in the current file's place in one step.
         if (std::rename(QFile::encodeName(current + kReceivedSuffix).constData(),
                         QFile::encodeName(current).constData())

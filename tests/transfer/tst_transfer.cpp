@@ -157,6 +157,7 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
     AppSession &app = receiver.app;
     const QMap<QString, QByteArray> &before = receiver.before;
     QVERIFY(before.contains(QStringLiteral("Options.cds")));
+    const QFile::Permissions rights = QFile::permissions(app.dataPath(QStringLiteral("Summary.cds")));
 
     Sender sender(QStringLiteral("Tillwick3:99"));
     QVERIFY(sender.pairWithWindow());
@@ -185,6 +186,7 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
     for (const QString &name : kFour) {
         if (yes) {
             QCOMPARE(after.value(name), bytesOf(sender.file(name)));
+            QCOMPARE(QFile::permissions(app.dataPath(name)), rights);
             QVERIFY(!QFile::exists(app.dataPath(name + u'2')));
         } else {
             QCOMPARE(after.value(name), before.value(name));
