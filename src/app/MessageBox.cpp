@@ -1,6 +1,8 @@
 #include "app/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QIcon>
 #include <QList>
 
 namespace {
@@ -33,7 +35,8 @@ QMessageBox::StandardButton MessageBox::ask(QWidget *parent,
                                             const QString &text,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton,
-                                            const Captions &captions)
+                                            const Captions &captions,
+                                            bool aboutBox)
 {
     g_lastText = text;
     ++g_asked;
@@ -46,6 +49,14 @@ QMessageBox::StandardButton MessageBox::ask(QWidget *parent,
     }
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    if (aboutBox) {
+        // Paths and version numbers are worth copying into a question or a bug report.
+        box.setTextFormat(Qt::PlainText);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const QIcon icon = QApplication::windowIcon();
+        if (!icon.isNull())
+            box.setIconPixmap(icon.pixmap(64, 64));
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -82,4 +93,9 @@ QMessageBox::StandardButton MessageBox::question(QWidget *parent,
     for (const auto &caption : captions)
         buttons |= caption.first;
     return ask(parent, QMessageBox::Question, title, text, buttons, defaultButton, captions);
+}
+
+void MessageBox::about(QWidget *parent, const QString &title, const QString &text)
+{
+    ask(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok, {}, true);
 }

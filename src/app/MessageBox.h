@@ -27,6 +27,9 @@ public:
                                                 QMessageBox::StandardButtons buttons
                                                 = QMessageBox::Yes | QMessageBox::No);
 
+    // The program's About box: its icon, a plain text the user can select and copy, and OK.
+    static void about(QWidget *parent, const QString &title, const QString &text);
+
     // A question whose buttons carry captions of their own, for choices the standard captions
     // do not name well.
     using Captions = QList<std::pair<QMessageBox::StandardButton, QString>>;
@@ -50,5 +53,6 @@ private:
                                            const QString &text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton,
-                                           const Captions &captions = {});
+                                           const Captions &captions = {},
+                                           bool aboutBox = false);
 };

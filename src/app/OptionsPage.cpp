@@ -16,11 +16,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QRadioButton>
 #include <QTreeWidget>
+
+// Off unless asked for (QT_LOGGING_RULES="tillwick.styles.debug=true"): tells which style
+// file was read, which shows whether an installed program found its styles.
+Q_LOGGING_CATEGORY(lcStyles, "tillwick.styles", QtInfoMsg)
 
 void TTillwick1::LoadOptions()
 {
@@ -186,6 +192,7 @@ bool TTillwick1::LoadStyleFile(bool report)
         return false;
     }
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    qCDebug(lcStyles).noquote() << "style sheet read from" << QFileInfo(path).absoluteFilePath();
     return true;
 }
 

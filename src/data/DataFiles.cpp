@@ -1,5 +1,7 @@
 #include "data/DataFiles.h"
 
+#include "BuildInfo.h"
+
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 
@@ -17,8 +19,18 @@ DataPaths dataPathsForCurrentDir()
     p.ROOTPATH = p.HELPPATH + QStringLiteral("/DataFiles/");
     const QString programDir
             = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : p.HELPPATH;
-    p.STYLE_PATH = programDir + QStringLiteral("/Styles/");
+    p.STYLE_PATH = styleFolderFor(programDir);
     return p;
+}
+
+QString styleFolderFor(const QString &programDir)
+{
+    const QString beside = programDir + QStringLiteral("/Styles/");
+    const QString installed
+            = QDir::cleanPath(programDir + QLatin1Char('/') + QStringLiteral(TILLWICK_INSTALLED_STYLES))
+              + QLatin1Char('/');
+    // With neither there, the message about a missing style names the folder beside the program.
+    return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
 }
 
 void makeDataFolder(const DataPaths &paths)

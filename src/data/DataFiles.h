@@ -20,8 +20,12 @@ struct DataPaths
     QString tablePath(const QString &fileName) const { return ROOTPATH + FILE_DELIM + fileName; }
 };
 
-// The paths for the current directory; the style folder is the one beside the program.
+// The paths for the current directory; the style folder is that of styleFolderFor(the program's folder).
 DataPaths dataPathsForCurrentDir();
+
+// The folder of the style files, ending in "/": Styles beside the program (a build, or a copy
+// unpacked in one folder), else the share folder an install puts them in.
+QString styleFolderFor(const QString &programDir);
 
 // Makes the data folder when it does not exist; a failure shows later, in the opens and writes.
 void makeDataFolder(const DataPaths &paths);

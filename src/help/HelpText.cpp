@@ -171,9 +171,3 @@ HelpSectionRange helpSectionRange(int section)
         return {};
     return kSections[section - 1];
 }
-
-QStringList helpAboutPages()
-{
-    return {QStringLiteral("https://tillwick.example.org/"),
-            QStringLiteral("https://tillwick.example.org/download/")};
-}

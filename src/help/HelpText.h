@@ -14,6 +14,3 @@ QStringList helpTextLines();
 
 // The lines of section 1 to 9; an empty range for any other number.
 HelpSectionRange helpSectionRange(int section);
-
-// The two pages the "About" entry opens.
-QStringList helpAboutPages();

@@ -2,9 +2,9 @@
 
 #include "app/Tillwick.h"
 #include "app/Windows.h"
+#include "help/About.h"
 #include "help/HelpText.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
@@ -15,7 +15,6 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <array>
@@ -47,20 +46,6 @@ int entryOfSection(int section)
             return row;
     }
     return -1;
-}
-
-std::function<void(const QUrl &)> &urlOpener()
-{
-    static std::function<void(const QUrl &)> opener;
-    return opener;
-}
-
-void openUrl(const QUrl &url)
-{
-    if (urlOpener())
-        urlOpener()(url);
-    else
-        QDesktopServices::openUrl(url); // a page that does not open is no reason to stop
 }
 
 } // namespace
@@ -139,11 +124,6 @@ void THelpWin1::showHelp(TTillwick1 *main)
     HelpWin1->show();
     HelpWin1->raise();
     HelpWin1->activateWindow();
-}
-
-void THelpWin1::setUrlOpener(std::function<void(const QUrl &)> opener)
-{
-    urlOpener() = std::move(opener);
 }
 
 void THelpWin1::ShowSection(int section)
@@ -259,11 +239,10 @@ void THelpWin1::ListBox1ItemClick(QListWidgetItem *item)
     const int row = ListBox1->row(item);
     if (row < 0)
         return;
-    if (kContents[row].section == kAboutSection) {
-        for (const QString &page : helpAboutPages())
-            openUrl(QUrl(page));
-    }
     showEntry(row);
+    // Only a click on the entry asks for the box; stepping onto it with Next does not.
+    if (kContents[row].section == kAboutSection)
+        showAbout(this, m_main->ROOTPATH);
 }
 
 void THelpWin1::showEvent(QShowEvent *event)

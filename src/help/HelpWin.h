@@ -3,15 +3,12 @@
 #include <QDialog>
 #include <QStringList>
 
-#include <functional>
-
 class QFrame;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTextEdit;
-class QUrl;
 class TTillwick1;
 
 // The help window: one section of the help text at a time, chosen by whoever asked for help.
@@ -26,9 +23,6 @@ public:
     // What every Help button does once it has set its request flag: shows the help window
     // without making it modal, creating it first if there is none yet.
     static void showHelp(TTillwick1 *main);
-
-    // How the "About" entry opens its web pages; an empty function restores the desktop's way.
-    static void setUrlOpener(std::function<void(const QUrl &)> opener);
 
     QFrame *ToolBar1 = nullptr;
     QPushButton *PreviousBtn = nullptr;

@@ -1,4 +1,5 @@
-// Opening the program's tables in a fresh data folder.
+// Opening the program's tables in a fresh data folder, and finding the style files.
+#include "BuildInfo.h"
 #include "data/DataFiles.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
@@ -19,6 +20,8 @@ private slots:
     void optionsOfAnEarlierLayoutAreDropped();
     void optionsRowIsLoadedAndEdited();
     void damagedAccountsFileIsKept();
+    void styleFolder_data();
+    void styleFolder();
 };
 
 void TestDataFiles::pathsFollowTheCurrentDirectory()
@@ -150,6 +153,40 @@ void TestDataFiles::damagedAccountsFileIsKept()
     accounts.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("not a table at all"));
+}
+
+void TestDataFiles::styleFolder_data()
+{
+    QTest::addColumn<QStringList>("folders"); // made under a fresh prefix
+    QTest::addColumn<QString>("expected");
+
+    const QString beside = QStringLiteral("bin/Styles/");
+    const QString installed
+            = QDir::cleanPath(QStringLiteral("bin/" TILLWICK_INSTALLED_STYLES)) + QLatin1Char('/');
+    QTest::newRow("beside the program") << QStringList{beside} << beside;
+    QTest::newRow("installed") << QStringList{installed} << installed;
+    QTest::newRow("beside wins over installed") << QStringList{beside, installed} << beside;
+    // The message about a missing style then names the folder beside the program.
+    QTest::newRow("neither") << QStringList() << beside;
+    QTest::newRow("a file named Styles beside") << QStringList{installed, "bin/Styles"} << installed;
+}
+
+void TestDataFiles::styleFolder()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+    ScopedWorkDir prefix;
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    for (const QString &folder : folders) {
+        if (folder.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(prefix.filePath(folder)));
+        } else {
+            QFile file(prefix.filePath(folder));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+
+    QCOMPARE(styleFolderFor(prefix.filePath(QStringLiteral("bin"))), prefix.filePath(expected));
 }
 
 QTEST_GUILESS_MAIN(TestDataFiles)

@@ -1,4 +1,6 @@
-// The help window: which section each Help button opens, moving between sections, and the text.
+// The help window: which section each Help button opens, moving between sections, the text, and
+// the About box.
+#include "BuildInfo.h"
 #include "accounts/MergeAcc.h"
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
@@ -11,15 +13,20 @@
 #include "reports/PrntPrmt.h"
 #include "support/AppSession.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QUrl>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -96,9 +103,6 @@ class TestHelpWin : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-
     void text();
     void showSection_data();
     void showSection();
@@ -115,20 +119,9 @@ private slots:
     void doubleClickEnlargesText();
     void resizeKeepsButtonsInPlace();
     void createdOnceAndHiddenOnClose();
-
-private:
-    QList<QUrl> m_opened;
+    void aboutBox();
+    void aboutBoxShown();
 };
-
-void TestHelpWin::initTestCase()
-{
-    THelpWin1::setUrlOpener([this](const QUrl &url) { m_opened << url; });
-}
-
-void TestHelpWin::init()
-{
-    m_opened.clear();
-}
 
 void TestHelpWin::text()
 {
@@ -307,6 +300,7 @@ void TestHelpWin::stepping()
     AppSession app;
     HelpWin1->show();
     HelpWin1->ShowSection(startSection);
+    const int asked = MessageBox::askedCount();
 
     for (int i = 0; i < buttons.size(); ++i) {
         QTest::mouseClick(buttons[i] == QLatin1String("Next") ? HelpWin1->NextBtn : HelpWin1->PreviousBtn,
@@ -314,8 +308,8 @@ void TestHelpWin::stepping()
         QCOMPARE(shownText(), sectionText(sections[i]));
         QCOMPARE(markedEntry(), entries[i]);
     }
-    // Stepping onto "About" opens no web page.
-    QVERIFY(m_opened.isEmpty());
+    // Stepping onto "About" asks for no About box.
+    QCOMPARE(MessageBox::askedCount(), asked);
 }
 
 void TestHelpWin::contentsEntries_data()
@@ -339,19 +333,17 @@ void TestHelpWin::contentsEntries()
     AppSession app;
     HelpWin1->show();
     QTest::mouseClick(HelpWin1->ContentBtn, Qt::LeftButton);
+    const int asked = MessageBox::askedCount();
+    if (section == 9)
+        MessageBox::setNextAnswer(QMessageBox::Ok);
 
     clickEntry(entry);
 
     QCOMPARE(shownText(), sectionText(section));
     QCOMPARE(markedEntry(), entry);
-    if (section == 9) {
-        QCOMPARE(m_opened.size(), 2);
-        QVERIFY(m_opened[0] != m_opened[1]);
-        for (const QUrl &url : std::as_const(m_opened))
-            QVERIFY2(url.isValid() && url.scheme() == QLatin1String("https"), qPrintable(url.toString()));
-    } else {
-        QVERIFY(m_opened.isEmpty());
-    }
+    // Only "About" asks for a box: the About box.
+    QCOMPARE(MessageBox::askedCount(), asked + (section == 9 ? 1 : 0));
+    MessageBox::setNextAnswer(QMessageBox::NoButton);
 }
 
 void TestHelpWin::contentsButton()
@@ -427,6 +419,56 @@ void TestHelpWin::createdOnceAndHiddenOnClose()
     QTest::mouseClick(Tillwick1->THelpBtn, Qt::LeftButton);
     QCOMPARE(HelpWin1, window.data());
     QVERIFY(window->isVisible());
+}
+
+void TestHelpWin::aboutBox()
+{
+    AppSession app;
+    HelpWin1->show();
+    QTest::mouseClick(HelpWin1->ContentBtn, Qt::LeftButton);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+
+    clickEntry(QStringLiteral("About"));
+
+    const QString text = MessageBox::lastText();
+    const QString dataFolder = QDir::toNativeSeparators(app.dir().filePath(QStringLiteral("DataFiles")));
+    QVERIFY2(text.startsWith(QStringLiteral("Tillwick " TILLWICK_VERSION "\n")), qPrintable(text));
+    // The whole path on a line of its own, with no "/" left over at its end.
+    QVERIFY2(text.contains(QLatin1Char(' ') + dataFolder + QLatin1Char('\n')), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("MIT License")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Qt ") + QLatin1String(qVersion())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("SQLite ") + QLatin1String(sqlite3_libversion())),
+             qPrintable(text));
+}
+
+// The box itself, unanswered: its text can be selected for copying, and OK closes it.
+void TestHelpWin::aboutBoxShown()
+{
+    AppSession app;
+    HelpWin1->show();
+    QTest::mouseClick(HelpWin1->ContentBtn, Qt::LeftButton);
+    QString shown;
+    Qt::TextInteractionFlags flags;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        closer.stop();
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        shown = label ? label->text() : QString();
+        flags = box->textInteractionFlags();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    closer.start();
+
+    clickEntry(QStringLiteral("About"));
+
+    QVERIFY(!closer.isActive());
+    QCOMPARE(shown, MessageBox::lastText());
+    QVERIFY(flags & Qt::TextSelectableByMouse);
+    QCOMPARE(shownText(), sectionText(9));
 }
 
 QTEST_MAIN(TestHelpWin)
