@@ -5,13 +5,25 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <algorithm>
 #include <cstdio>
 
-int main(int argc, char *argv[])
+namespace {
+// Help and version need no display: a terminal without one still answers them.
+bool onlyPrints(int argc, char *argv[])
 {
-    setProgramIdentity();
-    QApplication app(argc, argv);
-    const CommandLine command = parseCommandLine(QCoreApplication::arguments());
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v"
+            || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+// Zero when the program is to run; otherwise the exit code, after printing what was asked.
+int answered(const CommandLine &command)
+{
     switch (command.action) {
     case CommandLine::Action::ShowHelp:
     case CommandLine::Action::ShowVersion:
@@ -23,6 +35,21 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Run:
         break;
     }
+    return -1;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    setProgramIdentity();
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return std::max(0, answered(parseCommandLine(QCoreApplication::arguments())));
+    }
+    QApplication app(argc, argv);
+    const CommandLine command = parseCommandLine(QCoreApplication::arguments());
+    if (const int code = answered(command); code >= 0)
+        return code;
     if (!command.dataFolder.isEmpty()) {
         const QString error = enterDataFolder(command.dataFolder);
         if (!error.isEmpty()) {

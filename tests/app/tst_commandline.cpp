@@ -27,9 +27,12 @@ struct Program
 {
     QProcess process;
 
-    Program(const QStringList &arguments, const QString &workDir, const QString &dataHome)
+    Program(const QStringList &arguments,
+            const QString &workDir,
+            const QString &dataHome,
+            const QProcessEnvironment &base = QProcessEnvironment::systemEnvironment())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = base;
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(workDir);
@@ -56,6 +59,8 @@ private slots:
     void answersAndRefusals();
     void dataFolder_data();
     void dataFolder();
+    void printsWithoutADisplay_data();
+    void printsWithoutADisplay();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -166,6 +171,31 @@ void TestCommandLine::dataFolder()
     QCOMPARE(program.process.state(), QProcess::Running);
     if (dataFiles != QLatin1String("work/DataFiles"))
         QVERIFY(!QFileInfo::exists(m_workDir + QStringLiteral("/DataFiles")));
+}
+
+void TestCommandLine::printsWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("--data-folder <folder>");
+    QTest::newRow("--version") << QStringLiteral("--version") << QStringLiteral("Tillwick " TILLWICK_VERSION);
+}
+
+// A terminal with no window system still gets its answer.
+void TestCommandLine::printsWithoutADisplay()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, output);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Program program({argument}, m_workDir, m_dataHome, env);
+    QVERIFY(program.process.waitForFinished(60000));
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(program.process.readAllStandardOutput());
+    QVERIFY2(out.contains(output), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
