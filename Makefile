@@ -2,6 +2,7 @@
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
 # make sanitize builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+# make format-check fails on a file that clang-format would change
 # make fuzz builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 300)
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
@@ -9,15 +10,18 @@ SANITIZE_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
+# CI sets WERROR=ON: a warning fails its build.
+WERROR ?= OFF
 export TILLWICK_PEER_SCOPE ?= loopback
 
-.PHONY: run test bench sanitize fuzz build deps format clean
+.PHONY: run test bench sanitize fuzz build deps format format-check clean
 
 deps:
 	@scripts/install-deps
 
 $(BUILD_DIR)/build.ninja: | deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILLWICK_FORCE_ASSERTS=ON \
+		-DTILLWICK_WERROR=$(WERROR) >/dev/null
 
 build: deps $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -54,6 +58,10 @@ fuzz: deps
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any file clang-format would change.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -107,6 +107,26 @@ THistArch1::~THistArch1()
     FormClose();
 }
 
+namespace {
+// The navigator's moves: plain functions, which a button's handler holds more simply than members.
+void toFirst(TableStore &s)
+{
+    s.first();
+}
+void toPrior(TableStore &s)
+{
+    s.prior();
+}
+void toNext(TableStore &s)
+{
+    s.next();
+}
+void toLast(TableStore &s)
+{
+    s.last();
+}
+} // namespace
+
 void THistArch1::createToolBar(QWidget *bar)
 {
     auto *row = new QHBoxLayout(bar);
@@ -119,12 +139,12 @@ void THistArch1::createToolBar(QWidget *bar)
     {
         const char *caption;
         const char *hint;
-        void (TableStore::*move)();
+        void (*move)(TableStore &); // none: refresh
     };
-    for (const Step &step : {Step{"\u00ab", "First record", &TableStore::first},
-                             Step{"\u2039", "Prior record", &TableStore::prior},
-                             Step{"\u203a", "Next record", &TableStore::next},
-                             Step{"\u00bb", "Last record", &TableStore::last},
+    for (const Step &step : {Step{"\u00ab", "First record", toFirst},
+                             Step{"\u2039", "Prior record", toPrior},
+                             Step{"\u203a", "Next record", toNext},
+                             Step{"\u00bb", "Last record", toLast},
                              Step{"\u21bb", "Refresh", nullptr}}) {
         auto *b = new QPushButton(QString::fromUtf8(step.caption), BindNavigator1);
         b->setToolTip(tr(step.hint));
@@ -135,7 +155,7 @@ void THistArch1::createToolBar(QWidget *bar)
             if (!ClientDataSet8->isOpen())
                 return;
             if (move)
-                (ClientDataSet8->*move)();
+                move(*ClientDataSet8);
             else
                 ClientDataSet8->setFilter(ClientDataSet8->filter());
         });

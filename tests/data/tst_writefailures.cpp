@@ -50,7 +50,10 @@ int writeLimited(const QString &path)
 {
     std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the process
     int told = 0;
-    QObject::connect(&WriteFailures::instance(), &WriteFailures::failureAdded, [&told] { ++told; });
+    QObject::connect(&WriteFailures::instance(),
+                     &WriteFailures::failureAdded,
+                     &WriteFailures::instance(),
+                     [&told] { ++told; });
     TableStore store(fields());
     store.setFileName(path);
     if (!store.open() || !addRows(store, kRowsAdded, kRowsBefore))

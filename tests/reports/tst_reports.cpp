@@ -14,8 +14,8 @@
 #include "support/WindowDriver.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>

@@ -33,11 +33,15 @@ struct Peer
         manager->setDiscoveryTime(300);
         QObject::connect(manager.get(),
                          &PeerManager::requestManagerPassword,
+                         manager.get(),
                          [password](const QString &, QString *p) { *p = password; });
-        QObject::connect(manager.get(), &PeerManager::resourceReceived, [this](const ReceivedResource &r) {
-            received.append(r);
-            receivedBytes.append(r.data->readAll());
-        });
+        QObject::connect(manager.get(),
+                         &PeerManager::resourceReceived,
+                         manager.get(),
+                         [this](const ReceivedResource &r) {
+                             received.append(r);
+                             receivedBytes.append(r.data->readAll());
+                         });
     }
 };
 

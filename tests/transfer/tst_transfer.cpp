@@ -61,9 +61,10 @@ struct Sender
         manager->setProfileText(profile);
         manager->setDiscoveryTime(300);
         QObject::connect(
-                manager.get(), &PeerManager::requestManagerPassword, [](const QString &t, QString *p) {
-                    Tillwick1->TethMangr1RequestManagerPassword(t, p);
-                });
+                manager.get(),
+                &PeerManager::requestManagerPassword,
+                manager.get(),
+                [](const QString &t, QString *p) { Tillwick1->TethMangr1RequestManagerPassword(t, p); });
     }
     QString file(const QString &name) const { return dir.filePath(name); }
 
