@@ -569,6 +569,12 @@ private:
     bool replaceWithReceived(QString *failed);
     void postGridEdits();
     void checkDataFolderWritable();
+    // Status texts that tell of one moment or one holding (a backup, a holding's average cost) go
+    // when the user moves on: to another holding, account or tab.
+    void noteStatus(QLabel *label, const QString &text, const QString &account, const QString &symbol);
+    void noteStatus(QLabel *label, const QString &text, const TableStore &store); // its current holding
+    void clearStatusNotes(const QString &keptHolding = QString()); // keeps the notes of that holding
+    void statusFollowsHolding(const TableStore &store);            // the notes of others go
 
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
@@ -588,4 +594,11 @@ private:
     QStringList m_receivedNames;  // its files that arrived whole
     QString m_receivedSummary;    // what they hold, for the question
     QString m_receivedSender;
+    struct StatusNote
+    {
+        QLabel *label;
+        QString text;
+        QString holding; // account and symbol of the holding it tells of
+    };
+    QList<StatusNote> m_statusNotes;
 };

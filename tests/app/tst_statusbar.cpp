@@ -1,6 +1,7 @@
-// The status bar: texts cut between words with the whole text as the tip, and room for the totals of
-// a quote run.
+// The status bar: texts cut between words with the whole text as the tip, room for the totals of a
+// quote run, and texts about one holding or one moment gone once the user moves on.
 #include "app/ElideWords.h"
+#include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/StatusLabel.h"
 #include "app/Tillwick.h"
@@ -11,9 +12,13 @@
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -56,6 +61,9 @@ private slots:
     void elidesByWords();
     void labelShowsWhatFitsAndTipsTheWhole();
     void totalsOfARunFitAWideWindow();
+    void holdingFiguresGoWithAnotherHolding();
+    void backupMessageGoesWithTheNextStep_data();
+    void backupMessageGoesWithTheNextStep();
 };
 
 void TestStatusBar::elidesByWords_data()
@@ -168,6 +176,86 @@ void TestStatusBar::totalsOfARunFitAWideWindow()
         if (label->isVisible())
             QVERIFY2(!label->shownText().endsWith(kEllipsis), qPrintable(label->shownText()));
     }
+}
+
+void TestStatusBar::holdingFiguresGoWithAnotherHolding()
+{
+    AppSession app;
+    seedAndStart(app,
+                 {{accountRecord(kBank, QStringLiteral("Bank"), QStringLiteral("A"))},
+                  {holdingRecord(kBank, QStringLiteral("IBM"), 10, 20, 10),
+                   holdingRecord(kBank, QStringLiteral("T"), 7, 20, 4)},
+                  {transactionRecord(kBank, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 10)},
+                  {}});
+    clickAccountLine(0);
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
+    StringGrid *holdings = Tillwick1->StringGrid4;
+    const int ibm = cell(holdings, 0, 3) == QLatin1String("IBM") ? 0 : 1;
+    clickGridRow(holdings, ibm);
+    QTest::mouseClick(Tillwick1->TClcAveCst, Qt::LeftButton); // shows IBM's average cost
+    QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("IBM Inc - IBM"));
+
+    // Another cell of the same holding keeps them.
+    int column = holdings->horizontalHeader()->logicalIndexAt(holdings->viewport()->width() / 2);
+    const QModelIndex other = holdings->model()->index(ibm, column);
+    QVERIFY(other != holdings->currentIndex());
+    QTest::mouseClick(holdings->viewport(), Qt::LeftButton, {}, holdings->visualRect(other).center());
+    QCOMPARE(holdings->currentIndex(), other);
+    QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("IBM Inc - IBM"));
+    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral("Ave Cost: 10"));
+
+    clickGridRow(holdings, 1 - ibm);
+    QCOMPARE(cell(holdings, 1 - ibm, 3), QStringLiteral("T"));
+    QCOMPARE(Tillwick1->Label5->text(), QString());
+    QCOMPARE(Tillwick1->Label10->text(), QString());
+    QCOMPARE(Tillwick1->Label11->text(), QString());
+}
+
+void TestStatusBar::backupMessageGoesWithTheNextStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("another tab") << QStringLiteral("tab");
+    QTest::newRow("another holding") << QStringLiteral("holding");
+    QTest::newRow("another account") << QStringLiteral("account");
+}
+
+void TestStatusBar::backupMessageGoesWithTheNextStep()
+{
+    QFETCH(QString, step);
+    AppSession app;
+    seedAndStart(app,
+                 {{accountRecord(kBank, QStringLiteral("Bank"), QStringLiteral("A")),
+                   accountRecord(QStringLiteral("200"), QStringLiteral("Broker"), QStringLiteral("B"))},
+                  {holdingRecord(kBank, QStringLiteral("IBM"), 10, 20, 10),
+                   holdingRecord(kBank, QStringLiteral("T"), 7, 20, 4)},
+                  {},
+                  {}});
+    clickAccountLine(0);
+    clickGridRow(Tillwick1->StringGrid1, 0);
+    const QString totals = Tillwick1->Label5->text();
+    QVERIFY2(totals.startsWith(QStringLiteral("Total: ")), qPrintable(totals));
+
+    QTemporaryDir folder;
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
+    Tillwick1->RDBACKREST1->click();
+    FileDialog::setNextFileName(folder.filePath(QStringLiteral("Backup.d")));
+    QTest::mouseClick(Tillwick1->BackRestBtn, Qt::LeftButton);
+    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Copied."));
+    // A click on the Options tab's own controls is not moving on.
+    QTest::mouseClick(Tillwick1->RDBACKREST1, Qt::LeftButton);
+    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Copied."));
+
+    if (step == QLatin1String("tab")) {
+        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
+        QCOMPARE(Tillwick1->Label5->text(), totals); // the account's totals stay
+    } else if (step == QLatin1String("holding")) {
+        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
+        clickGridRow(Tillwick1->StringGrid1, 1);
+    } else {
+        clickAccountLine(1);
+    }
+    QVERIFY2(Tillwick1->Label10->text() != QStringLiteral(" Files Copied."),
+             qPrintable(Tillwick1->Label10->text()));
 }
 
 QTEST_MAIN(TestStatusBar)
