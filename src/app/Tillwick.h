@@ -575,6 +575,8 @@ private:
     void noteStatus(QLabel *label, const QString &text, const TableStore &store); // its current holding
     void clearStatusNotes(const QString &keptHolding = QString()); // keeps the notes of that holding
     void statusFollowsHolding(const TableStore &store);            // the notes of others go
+    // While the Graphs tab shows, the charts are drawn again with the history records added.
+    void chartFollowsHistory();
 
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;

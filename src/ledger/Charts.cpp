@@ -17,6 +17,7 @@
 #include <QAction>
 
 #include <QMenu>
+#include <QTabWidget>
 
 void TTillwick1::ChartSetup()
 {
@@ -66,6 +67,12 @@ void TTillwick1::ChartSetup()
     for (const ValuePoint &holding : std::as_const(holdings))
         Series2->append(holding.symbol, holding.extension);
     showBars(Chart3->chart(), Series3, holdings);
+}
+
+void TTillwick1::chartFollowsHistory()
+{
+    if (TabControl1->currentWidget() == TabItem3)
+        ChartSetup();
 }
 
 void TTillwick1::pmnuAllClick()

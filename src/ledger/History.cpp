@@ -41,6 +41,9 @@ void TTillwick1::AddHistoryRecord()
     if (!ALLQUOTES_FLG)
         h.write();
     SetupAllGrids();
+    // A quote run draws once, when its last record is in.
+    if (!m_quoteRunning)
+        chartFollowsHistory();
 }
 
 void TTillwick1::ClientDataSet3BeforePost()
