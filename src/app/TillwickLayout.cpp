@@ -4,6 +4,7 @@
 #include "app/HuePicker.h"
 #include "app/Options.h"
 #include "app/StatusLabel.h"
+#include "app/StyleList.h"
 #include "app/WidgetHelpers.h"
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
@@ -340,9 +341,8 @@ void TTillwick1::createOptionsTab()
 {
     TabItem5 = named(new QWidget, "TabItem5");
     auto *layout = new QHBoxLayout(TabItem5);
-    ListBox1 = named(new QListWidget(TabItem5), "ListBox1");
+    ListBox1 = named(new StyleList(TabItem5), "ListBox1");
     ListBox1->setAccessibleName(tr("Styles"));
-    ListBox1->setFixedWidth(200);
     for (const QString &name : styleNames())
         ListBox1->addItem(name);
     layout->addWidget(ListBox1);
