@@ -1,8 +1,6 @@
 #include "support/LoopbackHttpServer.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -16,9 +14,9 @@ constexpr qsizetype kMaxHead = 64 * 1024;
 
 QByteArray readBeside(const char *name)
 {
-    // The certificate lives beside this source file, wherever the checkout is.
-    const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    QFile file(here.filePath(QString::fromLatin1(name)));
+    // The certificate lives beside this source file; __FILE__ may be relative to the build folder,
+    // which is not where a test runs.
+    QFile file(QStringLiteral(TILLWICK_TEST_SUPPORT_DIR "/") + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("LoopbackHttpServer: cannot read %s", qPrintable(file.fileName()));
     return file.readAll();
