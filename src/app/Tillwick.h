@@ -577,6 +577,7 @@ private:
     void statusFollowsHolding(const TableStore &store);            // the notes of others go
     // While the Graphs tab shows, the charts are drawn again with the history records added.
     void chartFollowsHistory();
+    void drawHoldingCharts(); // the pie and bars of the account's holdings
 
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;

@@ -45,6 +45,9 @@ QChartView *makeChartView(QWidget *parent, const char *objectName, const QString
     auto *view = new QChartView(chart, parent);
     view->setObjectName(QLatin1String(objectName));
     view->setRenderHint(QPainter::Antialiasing);
+    // Drawn again whole: redrawing only what changed left marks of points from before the axes
+    // moved.
+    view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view->setAccessibleName(title);
     return view;
 }
@@ -61,7 +64,7 @@ void fitLineAxes(QChart *chart, const QList<ValueLine> &lines)
         // A line of one record has no stretch to draw: its mark is all there is to see.
         if (auto *line = qobject_cast<QXYSeries *>(series)) {
             line->setPointsVisible(true);
-            line->setMarkerSize(7);
+            line->setMarkerSize(5);
         }
     }
     double longest = 1;

@@ -77,6 +77,7 @@ private slots:
     void dateRange_data();
     void dateRange();
     void onePointIsMarked();
+    void holdingsChartsNeedNoHistory();
     void followsNewHistory_data();
     void followsNewHistory();
 };
@@ -217,6 +218,16 @@ void TestCharts::onePointIsMarked()
                              + qAbs(drawn.blue() - colour.blue())
                      < 60,
              qPrintable(drawn.name() + QStringLiteral(" where the line is ") + colour.name()));
+}
+
+void TestCharts::holdingsChartsNeedNoHistory()
+{
+    AppSession app;
+    startWithHistory(app, {});
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+    QCOMPARE(Tillwick1->Series2->count(), 3);
+    QCOMPARE(Tillwick1->Series2->slices().at(1)->label(), QStringLiteral("B"));
+    QCOMPARE(Tillwick1->Series3->count(), 3);
 }
 
 void TestCharts::followsNewHistory_data()
