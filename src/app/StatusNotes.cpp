@@ -19,15 +19,18 @@ QString holdingOf(const TableStore &store)
 
 void TTillwick1::noteStatus(QLabel *label, const QString &text, const TableStore &store)
 {
-    label->setText(text);
-    label->show();
-    m_statusNotes.append({label, text, holdingOf(store)});
+    noteStatus(label,
+               text,
+               store.value(QStringLiteral("AccountNo")).toString(),
+               store.value(QStringLiteral("Symbol")).toString());
 }
 
 void TTillwick1::noteStatus(QLabel *label, const QString &text, const QString &account, const QString &symbol)
 {
     label->setText(text);
     label->show();
+    // A label holds one note at a time, so a long batch or a day of timed quotes keeps only the last.
+    m_statusNotes.removeIf([label](const StatusNote &note) { return note.label == label; });
     m_statusNotes.append({label, text, holdingOf(account, symbol)});
 }
 
