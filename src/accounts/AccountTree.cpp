@@ -106,6 +106,7 @@ void TTillwick1::TreeView1Click()
     const int selected = SelectedAccountLine();
     if (selected < 0)
         return;
+    clearStatusNotes();
     ClientDataSet1->first();
     CalcAccountTotals(CURRENT_ACCOUNT);
     // Only account lines count as selected here, so a click on a holding line has stopped above;

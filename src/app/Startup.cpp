@@ -118,6 +118,7 @@ void TTillwick1::FormShow()
 
 void TTillwick1::TabControl1Change()
 {
+    clearStatusNotes();
     EnableAllButtons();
     Panel3->hide();
     Panel5->hide();

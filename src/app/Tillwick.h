@@ -572,6 +572,15 @@ private:
     void receivedFileChecked(const ReceivedFile &item);
     void postGridEdits();
     void checkDataFolderWritable();
+    // Status texts that tell of one moment or one holding (a backup, a holding's average cost) go
+    // when the user moves on: to another holding, account or tab.
+    void noteStatus(QLabel *label, const QString &text, const QString &account, const QString &symbol);
+    void noteStatus(QLabel *label, const QString &text, const TableStore &store); // its current holding
+    void clearStatusNotes(const QString &keptHolding = QString()); // keeps the notes of that holding
+    void statusFollowsHolding(const TableStore &store);            // the notes of others go
+    // While the Graphs tab shows, the charts are drawn again with the history records added.
+    void chartFollowsHistory();
+    void drawHoldingCharts(); // the pie and bars of the account's holdings
 
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
@@ -593,4 +602,11 @@ private:
     QString m_receivedSender;
     ReceivedChecks *m_receivedChecks = nullptr; // files that arrived, checked in order
     quint32 m_receivedParts = 0;                // names them while they wait
+    struct StatusNote
+    {
+        QLabel *label;
+        QString text;
+        QString holding; // account and symbol of the holding it tells of
+    };
+    QList<StatusNote> m_statusNotes;
 };

@@ -3,6 +3,8 @@
 
 #include "app/HuePicker.h"
 #include "app/Options.h"
+#include "app/StatusLabel.h"
+#include "app/StyleList.h"
 #include "app/WidgetHelpers.h"
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
@@ -339,9 +341,8 @@ void TTillwick1::createOptionsTab()
 {
     TabItem5 = named(new QWidget, "TabItem5");
     auto *layout = new QHBoxLayout(TabItem5);
-    ListBox1 = named(new QListWidget(TabItem5), "ListBox1");
+    ListBox1 = named(new StyleList(TabItem5), "ListBox1");
     ListBox1->setAccessibleName(tr("Styles"));
-    ListBox1->setFixedWidth(200);
     for (const QString &name : styleNames())
         ListBox1->addItem(name);
     layout->addWidget(ListBox1);
@@ -477,12 +478,9 @@ void TTillwick1::createStatusBar()
                               std::pair{&Label10, "Label10"},
                               std::pair{&Label11, "Label11"},
                               std::pair{&Label20, "Label20"}}) {
-        *slot = label(QString(), StatusBar1, name);
+        *slot = named(new StatusLabel(StatusBar1), name);
         (*slot)->setFont(big);
         (*slot)->hide();
-        // A long text is cut at the window's edge instead of widening the window.
-        (*slot)->setMinimumWidth(1);
-        (*slot)->installEventFilter(this); // its whole text as a tip
         StatusBar1->addWidget(*slot, *slot == Label11 ? 1 : 0);
     }
     Label1 = label(QString(), StatusBar1, "Label1");

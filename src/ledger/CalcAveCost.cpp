@@ -73,13 +73,17 @@ bool TTillwick1::CalcAveCost()
     const double viewDifference = ClientDataSet6->value(QStringLiteral("Extension")).toDouble()
                                   - ClientDataSet6->value(QStringLiteral("Quantity")).toDouble()
                                             * ClientDataSet6->value(QStringLiteral("AveCost")).toDouble();
-    Label5->setText(name + QStringLiteral(" - ") + symbol);
-    Label10->setText(QStringLiteral("Ave Cost: ") + formatNumber(result.average, kAveCostPattern));
-    Label11->setText(QStringLiteral("Difference: ") + formatNumber(viewDifference, kAveCostPattern));
-    for (QLabel *label : {Label5, Label10, Label11}) {
-        label->show();
+    noteStatus(Label5, name + QStringLiteral(" - ") + symbol, account, symbol);
+    noteStatus(Label10,
+               QStringLiteral("Ave Cost: ") + formatNumber(result.average, kAveCostPattern),
+               account,
+               symbol);
+    noteStatus(Label11,
+               QStringLiteral("Difference: ") + formatNumber(viewDifference, kAveCostPattern),
+               account,
+               symbol);
+    for (QLabel *label : {Label5, Label10, Label11})
         label->repaint();
-    }
     // Paint, but run no other command in the middle of a batch.
     QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

@@ -6,8 +6,10 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QValueAxis *valueAxis(QChart *chart, Qt::Orientation orientation, const QString &format)
@@ -43,6 +45,9 @@ QChartView *makeChartView(QWidget *parent, const char *objectName, const QString
     auto *view = new QChartView(chart, parent);
     view->setObjectName(QLatin1String(objectName));
     view->setRenderHint(QPainter::Antialiasing);
+    // Drawn again whole: redrawing only what changed left marks of points from before the axes
+    // moved.
+    view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view->setAccessibleName(title);
     return view;
 }
@@ -56,8 +61,13 @@ void fitLineAxes(QChart *chart, const QList<ValueLine> &lines)
             series->attachAxis(x);
             series->attachAxis(y);
         }
+        // A line of one record has no stretch to draw: its mark is all there is to see.
+        if (auto *line = qobject_cast<QXYSeries *>(series)) {
+            line->setPointsVisible(true);
+            line->setMarkerSize(5);
+        }
     }
-    double longest = 2;
+    double longest = 1;
     double low = 0;
     double high = 0;
     bool any = false;
@@ -69,8 +79,12 @@ void fitLineAxes(QChart *chart, const QList<ValueLine> &lines)
             any = true;
         }
     }
-    x->setRange(1, longest);
-    x->setTickCount(std::min(11, int(longest)));
+    // Half a step of room at either end keeps the first and last marks whole; the ticks stay on
+    // the record numbers.
+    x->setRange(0.5, longest + 0.5);
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(1);
+    x->setTickInterval(std::max(1.0, std::ceil(longest / 10)));
     const auto [bottom, top] = paddedRange(low, high, false);
     y->setRange(bottom, top);
 }

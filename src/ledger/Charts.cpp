@@ -17,9 +17,13 @@
 #include <QAction>
 
 #include <QMenu>
+#include <QTabWidget>
 
 void TTillwick1::ChartSetup()
 {
+    // The account's holdings by value need no history: they are drawn in any case.
+    drawHoldingCharts();
+
     QChart *values = Chart1->chart();
     const QList<QAbstractSeries *> lines = values->series();
     for (QAbstractSeries *series : lines)
@@ -53,8 +57,11 @@ void TTillwick1::ChartSetup()
     if (!groups.isEmpty())
         Series1->setName(QStringLiteral("Stock Value vs. Date for - ") + groups.last().symbol);
     fitLineAxes(values, groups);
+}
 
-    // The account's holdings by value, in the holdings table's order.
+void TTillwick1::drawHoldingCharts()
+{
+    // In the holdings table's order.
     TableStore &s = *ClientDataSet1;
     QList<ValuePoint> holdings;
     const int holdingSymbol = s.fieldIndex(u"Symbol");
@@ -66,6 +73,12 @@ void TTillwick1::ChartSetup()
     for (const ValuePoint &holding : std::as_const(holdings))
         Series2->append(holding.symbol, holding.extension);
     showBars(Chart3->chart(), Series3, holdings);
+}
+
+void TTillwick1::chartFollowsHistory()
+{
+    if (TabControl1->currentWidget() == TabItem3)
+        ChartSetup();
 }
 
 void TTillwick1::pmnuAllClick()

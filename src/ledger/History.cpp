@@ -41,6 +41,9 @@ void TTillwick1::AddHistoryRecord()
     if (!ALLQUOTES_FLG)
         h.write();
     SetupAllGrids();
+    // A quote run draws once, when its last record is in.
+    if (!m_quoteRunning)
+        chartFollowsHistory();
 }
 
 void TTillwick1::ClientDataSet3BeforePost()
@@ -59,7 +62,10 @@ void TTillwick1::ClientDataSet3BeforePost()
 
 void TTillwick1::StringGrid5Click()
 {
-    if (FIRSTTIME_FLG || !ClientDataSet3->isOpen())
+    if (FIRSTTIME_FLG)
+        return;
+    statusFollowsHolding(*ClientDataSet6);
+    if (!ClientDataSet3->isOpen())
         return;
     const QString account = ClientDataSet6->value(QStringLiteral("AccountNo")).toString();
     const QString symbol = ClientDataSet6->value(QStringLiteral("Symbol")).toString();

@@ -71,6 +71,7 @@ void TTillwick1::StringGrid4Click()
 {
     if (FIRSTTIME_FLG)
         return;
+    statusFollowsHolding(*ClientDataSet1);
     filterTransactionsToHolding();
     SetupAllGrids();
 }

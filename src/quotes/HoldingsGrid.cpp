@@ -61,6 +61,7 @@ void TTillwick1::ClientDataSet1BeforePost()
 
 void TTillwick1::StringGrid1Click()
 {
+    statusFollowsHolding(*ClientDataSet1);
     if (!FIRSTTIME_FLG && TQuoteBtn->isEnabled() && !SKIP_FLG && StringGrid1->currentIndex().row() >= 0)
         FOCUSEDCONTROL = QStringLiteral("StringGrid1");
 }

@@ -224,6 +224,7 @@ void TTillwick1::quoteAccount()
     CURRENT_ACCOUNT = account;
     s.setFilter(accountFilter(account));
     StringGrid1Click();
+    chartFollowsHistory();
 
     if (CHKAUDIOPLY->isChecked() && !Edit4->text().isEmpty()) {
         MediaPlayer1->setSource(QUrl::fromLocalFile(Edit4->text()));

@@ -115,8 +115,7 @@ void TTillwick1::WriteBackupFiles()
                 this, tr("Tillwick"), tr("The backup is not complete.\n\n%1").arg(failures.join(u'\n')));
         return;
     }
-    Label10->setText(QStringLiteral(" Files Copied."));
-    Label10->show();
+    noteStatus(Label10, QStringLiteral(" Files Copied."), *ClientDataSet1);
 }
 
 void TTillwick1::RestoreFiles()
@@ -182,6 +181,5 @@ void TTillwick1::ReadBackupFiles()
                 this, tr("Tillwick"), tr("Not every file was restored.\n\n%1").arg(failures.join(u'\n')));
         return;
     }
-    Label10->setText(QStringLiteral(" Files Restored."));
-    Label10->show();
+    noteStatus(Label10, QStringLiteral(" Files Restored."), *ClientDataSet1);
 }

@@ -8,6 +8,7 @@
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
+#include "support/WindowDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,15 +49,6 @@ void save()
 {
     openOptionsTab();
     QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
-}
-
-void chooseStyle(const QString &name)
-{
-    QListWidget *list = Tillwick1->ListBox1;
-    QListWidgetItem *item = list->findItems(name, Qt::MatchExactly).value(0);
-    QVERIFY(item);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 QRgb gridTextColour()

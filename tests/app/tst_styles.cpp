@@ -1,8 +1,7 @@
 // The style sheets shipped beside the program: every listed style has its file, each file parses,
 // and the colours it gives leave the grid text, selections and disabled buttons readable.
 #include "app/Options.h"
-
-#include <cmath>
+#include "support/Contrast.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -43,22 +42,6 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
 QString stylePath(const QString &name)
 {
     return QStringLiteral(TILLWICK_STYLES_DIR "/") + name + QStringLiteral(".Style");
-}
-
-// Relative luminance and contrast ratio as used for judging text on a background.
-double luminance(const QColor &c)
-{
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // A window with a sample of the program's kinds of controls.
@@ -220,10 +203,11 @@ private slots:
                      qPrintable(warning));
         }
 
-        // The program sets the grid text colour of the style; a kept colour may be light or dark.
+        // The program sets the grid text colour of the style; a style that keeps the colour shows
+        // white after a first start, and the picker's red once the options have been saved.
         const std::optional<QColor> text = styleTextColor(position);
-        const QList<QColor> texts = text ? QList<QColor>{*text} : QList<QColor>{Qt::white, Qt::black};
-        const double needed = text ? 4.5 : 4.0;
+        const QList<QColor> texts = text ? QList<QColor>{*text} : QList<QColor>{Qt::white, Qt::red};
+        const double needed = 4.5;
         const QList<QColor> backgrounds{
                 s.cellBackground(gridShot, 0), s.treeBackground(treeShot, 0), s.treeBackground(treeShot, 1)};
         for (const QColor &background : backgrounds) {

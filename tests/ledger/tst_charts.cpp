@@ -7,18 +7,21 @@
 #include "ledger/ChartData.h"
 #include "ledger/SelectDate.h"
 #include "support/AppSession.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
 
 using Records = QList<ValuePoint>;
 using Lines = QList<ValueLine>;
@@ -73,6 +76,10 @@ private slots:
     void currentStockOnly();
     void dateRange_data();
     void dateRange();
+    void onePointIsMarked();
+    void holdingsChartsNeedNoHistory();
+    void followsNewHistory_data();
+    void followsNewHistory();
 };
 
 void TestCharts::groupsByHolding_data()
@@ -189,6 +196,71 @@ void TestCharts::dateRange()
     QVERIFY(SelectDate1->isVisible());
     QCOMPARE(valuesOf(0), drawn.isEmpty() ? before : drawn);
     QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), int(drawn.size()));
+}
+
+void TestCharts::onePointIsMarked()
+{
+    AppSession app;
+    startWithHistory(app, {historyOn(QStringLiteral("A"), 10, QStringLiteral("20240105101010"))});
+    Tillwick1->resize(1200, 800);
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+    QCOMPARE(valuesOf(0), QList<double>{10});
+
+    // The point lies inside the plot, not on its edge, and its mark is drawn in the line's colour.
+    QChart *chart = Tillwick1->Chart1->chart();
+    const auto *x = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(x && x->min() < 1 && x->max() > 1);
+    const QPoint at = Tillwick1->Chart1->mapFromScene(chart->mapToPosition(QPointF(1, 10), line(0)));
+    const QImage shot = Tillwick1->Chart1->grab().toImage();
+    const QColor drawn = shot.pixelColor(at * shot.devicePixelRatio());
+    const QColor colour = line(0)->color();
+    QVERIFY2(qAbs(drawn.red() - colour.red()) + qAbs(drawn.green() - colour.green())
+                             + qAbs(drawn.blue() - colour.blue())
+                     < 60,
+             qPrintable(drawn.name() + QStringLiteral(" where the line is ") + colour.name()));
+}
+
+void TestCharts::holdingsChartsNeedNoHistory()
+{
+    AppSession app;
+    startWithHistory(app, {});
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+    QCOMPARE(Tillwick1->Series2->count(), 3);
+    QCOMPARE(Tillwick1->Series2->slices().at(1)->label(), QStringLiteral("B"));
+    QCOMPARE(Tillwick1->Series3->count(), 3);
+}
+
+void TestCharts::followsNewHistory_data()
+{
+    QTest::addColumn<bool>("byQuote"); // else by Save with history on Save
+    QTest::newRow("quote run") << true;
+    QTest::newRow("save") << false;
+}
+
+void TestCharts::followsNewHistory()
+{
+    QFETCH(bool, byQuote);
+    LoopbackHttpServer server;
+    server.answer(
+            "/finance/quote/a:NYSE", 200, "<html><div data-last-price=\"12\" data-x=\"1\"></div></html>");
+    qputenv("TILLWICK_QUOTE_URL", server.baseUrl().toString().toUtf8());
+    AppSession app;
+    seedAndStart(app,
+                 {{accountRecord(kBank, QStringLiteral("Bank"), QStringLiteral("A"))},
+                  {holdingRecord(kBank, QStringLiteral("A"), 1, 10, 5)},
+                  {},
+                  {historyOn(QStringLiteral("A"), 10, QStringLiteral("20240105101010"))}});
+    clickAccountLine(0);
+    if (!byQuote)
+        Tillwick1->RDHIST1->click();
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+    QCOMPARE(valuesOf(0), QList<double>{10});
+
+    QTest::mouseClick(byQuote ? Tillwick1->TQuoteBtn : Tillwick1->TSaveBtn, Qt::LeftButton);
+    qputenv("TILLWICK_QUOTE_URL", "http://127.0.0.1:9");
+    QCOMPARE(valuesOf(0), (QList<double>{10, byQuote ? 12.0 : 10.0}));
+    // The holding's new value reaches the pie too.
+    QCOMPARE(Tillwick1->Series2->slices().value(0)->value(), byQuote ? 12.0 : 10.0);
 }
 
 QTEST_MAIN(TestCharts)

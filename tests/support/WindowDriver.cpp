@@ -5,6 +5,7 @@
 #include "binding/StringGrid.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -23,6 +24,15 @@ void clickAccountLine(int line)
     QVERIFY(item);
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+void chooseStyle(const QString &name)
+{
+    QListWidget *list = Tillwick1->ListBox1;
+    QListWidgetItem *item = list->findItems(name, Qt::MatchExactly).value(0);
+    QVERIFY(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 void clickGridRow(StringGrid *grid, int row)
