@@ -101,6 +101,12 @@ void TTillwick1::TAddRowBtnClick()
     }
     if (TabControl1->currentWidget() != TabItem1)
         return;
+    // A tab change enables every button; a holding without an account would show nowhere.
+    if (CURRENT_ACCOUNT.isEmpty()) {
+        MessageBox::warning(
+                this, tr("Tillwick"), tr("Add or choose an account first: a holding belongs to one."));
+        return;
+    }
     if (!ClientDataSet1->append()) {
         MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
         return;

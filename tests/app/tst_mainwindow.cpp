@@ -107,6 +107,15 @@ void TestMainWindow::firstStartInAnEmptyFolder()
     QCOMPARE(Tillwick1->TabControl1->tabPosition(), QTabWidget::South);
     QCOMPARE(Tillwick1->TabControl1->tabText(4), QStringLiteral("Options"));
     QVERIFY(!QFile::exists(app.dataPath(QStringLiteral("Purchases.cds"))));
+    // Moving between tabs enables the buttons, yet no holding is added without an account.
+    Tillwick1->TabControl1->setCurrentIndex(4);
+    Tillwick1->TabControl1->setCurrentIndex(0);
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    Tillwick1->TAddRowBtn->click();
+    QCOMPARE(MessageBox::askedCount(), asked + 1);
+    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 0);
+    QVERIFY(!Tillwick1->Panel6->isVisible());
     app.stop();
     // The end of the first run writes what is needed for the next.
     QVERIFY(QFile::exists(app.dataPath(QStringLiteral("Options.cds"))));
