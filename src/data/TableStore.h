@@ -56,8 +56,9 @@ public:
     // A file of at least bytes is opened at once and its rows read in the background: the store
     // is open, and a call that needs the rows waits for them. Negative (the default): never.
     void setLoadInBackgroundFrom(qint64 bytes) { m_backgroundFrom = bytes; }
-    // Its rows are still being read in the background.
+    // Its rows are still being read in the background; waitForRows() returns once they are in.
     bool isLoading() const;
+    void waitForRows() { settle(); }
 
     // Life cycle. open() reads the file, or starts empty when there is none; a file that cannot
     // be read leaves the store open and empty, with the file protected from being written.
