@@ -24,6 +24,19 @@ void Columns::reset(const FieldList &fields)
     m_flags.clear();
 }
 
+template<typename F>
+void Columns::forEachVector(F &&f)
+{
+    for (Column &c : m_cols) {
+        f(c.texts);
+        f(c.numbers);
+        f(c.integers);
+    }
+    f(m_nulls);
+    f(m_keys);
+    f(m_flags);
+}
+
 // Only the vector of a column's own type holds its values.
 template<typename F>
 void Columns::forEachValueVector(F &&f)
@@ -71,19 +84,7 @@ void Columns::reserveForLoad(quint32 rows)
 {
     // Room to grow: the first append after a load must not copy every column of a large table.
     reserve(rows + std::max<quint32>(1024, rows / 64));
-}
-
-template<typename F>
-void Columns::forEachVector(F &&f)
-{
-    for (Column &c : m_cols) {
-        f(c.texts);
-        f(c.numbers);
-        f(c.integers);
-    }
-    f(m_nulls);
-    f(m_keys);
-    f(m_flags);
+    forEachVector([](auto &v) { preferHugePages(v); });
 }
 
 void Columns::backRows(quint32 from, quint32 to)

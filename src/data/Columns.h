@@ -24,6 +24,7 @@ public:
     const FieldList &fields() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }
     quint32 rowCount() const { return quint32(m_keys.size()); }
+    quint32 rowCapacity() const { return quint32(m_keys.capacity()); }
 
     // Appends a row of nulls and returns its number.
     quint32 appendRow(quint32 key);

@@ -380,10 +380,10 @@ Result read(const QString &path, const FieldList *expected, Columns &rows, const
         source.writeId = result.writeId;
         const FieldList &fields = source.fields;
         rows.reset(fields);
-        SQLite::Statement range(db, "SELECT min(rowid), max(rowid) FROM rows");
-        range.executeStep();
-        const qint64 minRowid = range.getColumn(0).getInt64();
-        const qint64 maxRowid = range.getColumn(1).getInt64();
+        // One of min() or max() alone is a look at one end of the table; both at once would read
+        // every row.
+        const qint64 minRowid = db.execAndGet("SELECT min(rowid) FROM rows").getInt64();
+        const qint64 maxRowid = db.execAndGet("SELECT max(rowid) FROM rows").getInt64();
         // Keys are 32-bit and unsigned: a wider or negative row id would be kept as another
         // row's key, so a change to it would land on the wrong row.
         if (minRowid < 0 || maxRowid > qint64(UINT32_MAX) - 1)

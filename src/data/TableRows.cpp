@@ -10,10 +10,9 @@
 namespace TableFile {
 namespace {
 
-// Memory is backed a stretch ahead of the rows read, never for rows the file may not hold.
+// Memory is backed a stretch ahead of the rows read, never for rows the file may not hold; a read
+// looks whether it is to stop at each stretch.
 constexpr quint32 kStretch = 65536;
-// How often a read looks whether it is to stop.
-constexpr quint32 kCancelCheck = 4096;
 
 void throwIfCancelled(const RowSource &source)
 {
@@ -86,28 +85,32 @@ struct Targets
         flags = rows.allFlags().data();
     }
 
-    // Decodes the current row of s into row pos.
+    // Decodes the current row of s into row pos. Each column's value is fetched once and read
+    // through the light value calls: the connection is this thread's alone.
     void decode(sqlite3_stmt *s, quint32 pos, quint32 key) const
     {
         quint64 mask = 0;
         for (const Text &t : texts) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, t.col));
+            sqlite3_value *v = sqlite3_column_value(s, t.col);
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
             if (!text) {
                 mask |= t.bit;
                 t.out[pos] = 0;
             } else {
-                t.out[pos] = t.pool->internUtf8(text, sqlite3_column_bytes(s, t.col));
+                t.out[pos] = t.pool->internUtf8(text, sqlite3_value_bytes(v));
             }
         }
         for (const Number &t : numbers) {
-            const bool null = sqlite3_column_type(s, t.col) == SQLITE_NULL;
+            sqlite3_value *v = sqlite3_column_value(s, t.col);
+            const bool null = sqlite3_value_type(v) == SQLITE_NULL;
             mask |= null ? t.bit : 0;
-            t.out[pos] = null ? 0.0 : sqlite3_column_double(s, t.col);
+            t.out[pos] = null ? 0.0 : sqlite3_value_double(v);
         }
         for (const Integer &t : integers) {
-            const bool null = sqlite3_column_type(s, t.col) == SQLITE_NULL;
+            sqlite3_value *v = sqlite3_column_value(s, t.col);
+            const bool null = sqlite3_value_type(v) == SQLITE_NULL;
             mask |= null ? t.bit : 0;
-            t.out[pos] = null ? 0 : sqlite3_column_int64(s, t.col);
+            t.out[pos] = null ? 0 : sqlite3_value_int64(v);
         }
         nulls[pos] = mask;
         keys[pos] = key;
@@ -197,12 +200,16 @@ void readRowsInOrder(sqlite3 *db, const RowSource &source, Columns &rows)
     sqlite3_stmt *s = q.get();
     Targets targets(source.fields, rows);
     quint32 count = 0;
+    quint32 size = 0;
     while (q.step()) {
-        if (count % kStretch == 0) {
+        if (count == size) {
             throwIfCancelled(source);
-            // Grows as the rows come: the largest row id says nothing of how many there are.
-            rows.sizeForLoad(count + kStretch);
-            rows.backRows(count, count + kStretch);
+            // Grows as the rows come, within the room reserved while there is some: the largest row
+            // id says nothing of how many there are.
+            const quint32 room = rows.rowCapacity();
+            size = room > count ? std::min(room, count + kStretch) : count + kStretch;
+            rows.sizeForLoad(size);
+            rows.backRows(count, size);
             targets.bind(rows);
         }
         targets.decode(s, count, source.keepKeys ? quint32(sqlite3_column_int64(s, 0)) : count + 1);

@@ -16,14 +16,40 @@ quint32 TextPool::intern(const QString &text)
     return index;
 }
 
+namespace {
+// A cheap mix of the length and the first and last eight bytes, enough to spread a few texts.
+size_t recentSlot(const char *data, qsizetype size, size_t count)
+{
+    quint64 head = 0;
+    quint64 tail = 0;
+    const size_t n = size_t(std::min<qsizetype>(size, 8));
+    std::memcpy(&head, data, n);
+    std::memcpy(&tail, data + size - qsizetype(n), n);
+    const quint64 mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ quint64(size)) * 0xD6E8FEB86659FD93ull;
+    return size_t(mixed >> 32) % count;
+}
+
+bool holds(const std::string &utf8, const char *data, qsizetype size)
+{
+    return utf8.size() == size_t(size) && std::memcmp(utf8.data(), data, size_t(size)) == 0;
+}
+} // namespace
+
 quint32 TextPool::internUtf8(const char *data, qsizetype size)
 {
-    if (m_hasLast && m_lastUtf8.size() == size_t(size) && std::memcmp(m_lastUtf8.data(), data, size) == 0)
-        return m_lastIndex;
-    m_lastUtf8.assign(data, size);
-    m_hasLast = true;
-    m_lastIndex = lookUpUtf8(data, size);
-    return m_lastIndex;
+    if (m_recent.empty())
+        m_recent.resize(512);
+    const Recent &last = m_recent[m_lastSlot];
+    if (last.used && holds(last.utf8, data, size))
+        return last.index;
+    m_lastSlot = recentSlot(data, size, m_recent.size());
+    Recent &recent = m_recent[m_lastSlot];
+    if (!recent.used || !holds(recent.utf8, data, size)) {
+        recent.utf8.assign(data, size_t(size));
+        recent.index = lookUpUtf8(data, size);
+        recent.used = true;
+    }
+    return recent.index;
 }
 
 quint32 TextPool::lookUpUtf8(const char *data, qsizetype size)
@@ -54,7 +80,8 @@ const std::vector<quint32> &TextPool::ranks() const
 
 void TextPool::clear()
 {
-    m_hasLast = false;
+    m_recent.clear();
+    m_lastSlot = 0;
     m_texts.clear();
     m_byText.clear();
     m_byUtf8.clear();
