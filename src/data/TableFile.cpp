@@ -337,15 +337,16 @@ Result readFailure(const QString &path, const SQLite::Exception &e)
 
 // How many connections read the rows at once. Each range gets room for one row per row id, so
 // only ids about as many as the rows the file can hold are split.
-int rangesFor(const ReadOptions &options, qint64 fileSize, qint64 minRowid, qint64 maxRowid, qint64 mostRows)
+int connectionsFor(
+        const ReadOptions &options, qint64 fileSize, qint64 minRowid, qint64 maxRowid, qint64 mostRows)
 {
     if (fileSize < options.parallelFrom)
         return 1;
     const quint64 lastOffset = quint64(maxRowid) - quint64(minRowid);
     if (lastOffset >= quint64(mostRows) || lastOffset >= UINT32_MAX / 4)
         return 1;
-    const int ranges = options.ranges > 0 ? options.ranges : QThread::idealThreadCount();
-    return int(std::clamp<quint64>(quint64(std::max(ranges, 1)), 1, std::min<quint64>(64, lastOffset + 1)));
+    const int wanted = options.connections > 0 ? options.connections : QThread::idealThreadCount();
+    return int(std::clamp<quint64>(quint64(std::max(wanted, 1)), 1, std::min<quint64>(64, lastOffset + 1)));
 }
 } // namespace
 
@@ -396,11 +397,11 @@ Result read(const QString &path, const FieldList *expected, Columns &rows, const
         // as every row takes a few bytes of it.
         const qint64 fileSize = QFileInfo(path).size();
         const qint64 mostRows = fileSize / (fields.size() + 5) + 1;
-        const int ranges = rangesFor(options, fileSize, minRowid, maxRowid, mostRows);
-        result.ranges = 1;
-        if (ranges > 1) {
-            if (readRowsInRanges(source, minRowid, maxRowid, ranges, rows)) {
-                result.ranges = ranges;
+        const int connections = connectionsFor(options, fileSize, minRowid, maxRowid, mostRows);
+        result.connections = 1;
+        if (connections > 1) {
+            if (readRowsInRanges(source, minRowid, maxRowid, connections, rows)) {
+                result.connections = connections;
                 return result;
             }
             rows.reset(fields); // another program wrote meanwhile: this connection's view holds

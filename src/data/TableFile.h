@@ -22,17 +22,17 @@ struct Result
     quint64 writeId = 0;
     bool whole = false;      // every row was written, not only the changes
     bool renumbered = false; // read: the file's row ids could not be kept as keys, so rows got new ones
-    int ranges = 0;          // read: how many connections read the rows at once
+    int connections = 0;     // read: how many connections read the rows at once
     explicit operator bool() const { return error == Error::None; }
 };
 
-// From this size on a file's rows are read in ranges, one per core, at once; a smaller file is
-// read sooner by one connection alone.
+// From this size on a file's rows are read in ranges by a connection per core at once; a smaller
+// file is read sooner by one connection alone.
 inline constexpr qint64 kParallelReadBytes = 2 * 1024 * 1024;
 
 struct ReadOptions
 {
-    int ranges = 0; // how many connections may read at once; 0 for one per core
+    int connections = 0; // how many may read at once; 0 for one per core
     qint64 parallelFrom = kParallelReadBytes;
     const std::atomic<bool> *cancel = nullptr; // once set, the read stops and fails
 };

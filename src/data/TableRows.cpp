@@ -118,7 +118,7 @@ struct Targets
     }
 };
 
-// One stretch of row ids, read by a connection of its own into rows [begin, begin + capacity).
+// One stretch of row ids, read into rows [begin, begin + capacity) by whichever connection takes it.
 struct Range
 {
     qint64 firstRowid = 0;
@@ -126,21 +126,52 @@ struct Range
     quint32 begin = 0;
     quint32 capacity = 0; // one row per id, so the rows of the range always fit
     quint32 count = 0;
-    std::vector<TextPool> pools; // its own texts, unless it is the first range
-    bool laterWrite = false;
-    std::exception_ptr error;
+    std::vector<TextPool> pools;             // its own texts, unless it is the first range
+    std::vector<std::vector<quint32>> index; // per field, its texts' numbers in the columns' pools
+};
+
+// The ranges and where the next one to take is. Cores are not alike (one may share its cache
+// with busier work), so connections take ranges as they finish the last rather than a fixed share.
+struct Work
+{
+    const RowSource &source;
+    Columns &rows;
+    std::vector<Range> &ranges;
+    std::atomic<size_t> next{0};
 };
 
 struct Connection
 {
     sqlite3 *db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
+    bool laterWrite = false;
+    std::exception_ptr error;
 };
 
-void readRange(const RowSource &source, Columns &rows, Range &range)
+void readRange(Work &work, Stmt &q, Range &range)
 {
-    Connection c;
-    const QByteArray path = QFile::encodeName(source.path);
+    sqlite3_stmt *s = q.get();
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, range.firstRowid);
+    sqlite3_bind_int64(s, 2, range.lastRowid);
+    const Targets targets(work.source.fields, work.rows, range.pools.empty() ? nullptr : &range.pools);
+    const quint32 end = range.begin + range.capacity;
+    while (q.step()) {
+        if (range.count == range.capacity)
+            throw SQLite::Exception("more rows than row ids", SQLITE_CORRUPT);
+        const quint32 pos = range.begin + range.count++;
+        if ((pos - range.begin) % kStretch == 0) {
+            throwIfCancelled(work.source);
+            work.rows.backRows(pos, std::min(pos + kStretch, end));
+        }
+        targets.decode(s, pos, quint32(sqlite3_column_int64(s, 0)));
+    }
+}
+
+// One connection of its own, taking ranges until none are left.
+void readRanges(Work &work, Connection &c)
+{
+    const QByteArray path = QFile::encodeName(work.source.path);
     if (sqlite3_open_v2(path.constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
         throw SQLite::Exception(c.db, sqlite3_errcode(c.db));
@@ -149,47 +180,64 @@ void readRange(const RowSource &source, Columns &rows, Range &range)
     {
         Stmt q(c.db, "SELECT value FROM meta WHERE key = 'write_id'");
         const quint64 writeId = q.step() ? quint64(sqlite3_column_int64(q.get(), 0)) : 0;
-        if (writeId != source.writeId) {
-            range.laterWrite = true;
+        if (writeId != work.source.writeId) {
+            c.laterWrite = true;
             return;
         }
     }
-    Stmt q(c.db, "SELECT " + source.columns + " FROM rows WHERE rowid BETWEEN ? AND ? ORDER BY rowid");
-    sqlite3_stmt *s = q.get();
-    sqlite3_bind_int64(s, 1, range.firstRowid);
-    sqlite3_bind_int64(s, 2, range.lastRowid);
-    const Targets targets(source.fields, rows, range.pools.empty() ? nullptr : &range.pools);
-    const quint32 end = range.begin + range.capacity;
-    while (q.step()) {
-        if (range.count == range.capacity)
-            throw SQLite::Exception("more rows than row ids", SQLITE_CORRUPT);
-        const quint32 pos = range.begin + range.count++;
-        if ((pos - range.begin) % kStretch == 0) {
-            throwIfCancelled(source);
-            rows.backRows(pos, std::min(pos + kStretch, end));
-        }
-        targets.decode(s, pos, quint32(sqlite3_column_int64(s, 0)));
-    }
+    Stmt q(c.db, "SELECT " + work.source.columns + " FROM rows WHERE rowid BETWEEN ? AND ? ORDER BY rowid");
+    for (size_t r = work.next++; r < work.ranges.size(); r = work.next++)
+        readRange(work, q, work.ranges[r]);
 }
 
-// The texts of range r's own pools, numbered in the columns' pools, in the order a read in one
-// piece would have met them.
-void shareTexts(const RowSource &source, Columns &rows, Range &range, quint32 at)
+// Numbers the texts of a range's own pools in the columns' pools, in the order a read in one piece
+// would have met them; the range's rows are renumbered later.
+void numberTexts(const RowSource &source, Columns &rows, Range &range)
 {
+    range.index.resize(size_t(source.fields.size()));
     for (int f = 0; f < source.fields.size(); ++f) {
         if (source.fields.at(f).type != FieldType::Text)
             continue;
-        const TextPool &own = range.pools[f];
+        const TextPool &own = range.pools[size_t(f)];
         TextPool &pool = rows.poolOf(f);
-        std::vector<quint32> index(own.size());
+        std::vector<quint32> &index = range.index[size_t(f)];
+        index.resize(own.size());
         for (quint32 i = 0; i < own.size(); ++i)
             index[i] = pool.intern(own.at(i));
+    }
+}
+
+// The range's rows, now at [at, at + count), take the numbers of their texts in the columns' pools.
+void renumberTexts(const RowSource &source, Columns &rows, const Range &range, quint32 at)
+{
+    const PlainVector<quint64> &nulls = rows.nullMasks();
+    for (int f = 0; f < source.fields.size(); ++f) {
+        if (source.fields.at(f).type != FieldType::Text)
+            continue;
+        const std::vector<quint32> &index = range.index[size_t(f)];
         PlainVector<quint32> &texts = rows.textsOf(f);
-        const PlainVector<quint64> &nulls = rows.nullMasks();
         const quint64 bit = quint64(1) << f;
         for (quint32 pos = at; pos < at + range.count; ++pos)
             texts[pos] = (nulls[pos] & bit) ? 0 : index[texts[pos]];
     }
+}
+
+// Runs job(i) for i in [0, count) on count threads, this one among them, or on fewer when no
+// more threads are to be had.
+template<typename Job>
+void onThreads(size_t count, const Job &job)
+{
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < count; ++i) {
+        try {
+            threads.emplace_back(job, i);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    job(0);
+    for (std::thread &t : threads)
+        t.join();
 }
 
 } // namespace
@@ -218,16 +266,19 @@ void readRowsInOrder(sqlite3 *db, const RowSource &source, Columns &rows)
     rows.truncate(count);
 }
 
-bool readRowsInRanges(const RowSource &source, qint64 minRowid, qint64 maxRowid, int ranges, Columns &rows)
+bool readRowsInRanges(
+        const RowSource &source, qint64 minRowid, qint64 maxRowid, int connections, Columns &rows)
 {
     const quint64 span = quint64(maxRowid) - quint64(minRowid) + 1;
-    Q_ASSERT(span < UINT32_MAX / 2 && ranges > 1 && quint64(ranges) <= span);
-    const quint64 stretch = span / quint64(ranges);
-    std::vector<Range> parts(static_cast<size_t>(ranges));
-    for (int i = 0; i < ranges; ++i) {
-        Range &r = parts[size_t(i)];
-        r.begin = quint32(stretch * quint64(i));
-        r.capacity = quint32(i + 1 == ranges ? span - r.begin : stretch);
+    Q_ASSERT(span < UINT32_MAX / 2 && connections > 1 && quint64(connections) <= span);
+    // Several ranges a connection, so that one that is done early takes more.
+    const quint64 pieces = std::min<quint64>(span, quint64(connections) * 8);
+    const quint64 stretch = span / pieces;
+    std::vector<Range> parts(static_cast<size_t>(pieces));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Range &r = parts[i];
+        r.begin = quint32(stretch * i);
+        r.capacity = quint32(i + 1 == parts.size() ? span - r.begin : stretch);
         r.firstRowid = qint64(quint64(minRowid) + r.begin);
         r.lastRowid = qint64(quint64(r.firstRowid) + r.capacity - 1);
         if (i > 0)
@@ -236,43 +287,46 @@ bool readRowsInRanges(const RowSource &source, qint64 minRowid, qint64 maxRowid,
     rows.reserveForLoad(quint32(span));
     rows.sizeForLoad(quint32(span));
 
-    const auto run = [&source, &rows](Range &r) {
+    Work work{source, rows, parts};
+    std::vector<Connection> readers(static_cast<size_t>(connections));
+    onThreads(readers.size(), [&work, &readers](size_t i) {
         try {
-            readRange(source, rows, r);
+            readRanges(work, readers[i]);
         } catch (...) {
-            r.error = std::current_exception();
+            readers[i].error = std::current_exception();
         }
-    };
-    std::vector<std::thread> threads;
-    std::vector<Range *> inline_;
-    for (size_t i = 1; i < parts.size(); ++i) {
-        try {
-            threads.emplace_back(run, std::ref(parts[i]));
-        } catch (const std::system_error &) {
-            inline_.push_back(&parts[i]); // no thread to be had: read it here after all
-        }
+    });
+    for (const Connection &c : readers) {
+        if (c.error)
+            std::rethrow_exception(c.error);
     }
-    run(parts[0]);
-    for (Range *r : inline_)
-        run(*r);
-    for (std::thread &t : threads)
-        t.join();
-    for (const Range &r : parts) {
-        if (r.error)
-            std::rethrow_exception(r.error);
-    }
-    for (const Range &r : parts) {
-        if (r.laterWrite)
+    for (const Connection &c : readers) {
+        if (c.laterWrite)
             return false;
     }
 
-    // Close the gaps that missing row ids left, and number every range's texts in the columns'.
+    // Number every range's texts in the columns' pools, then close the gaps that missing row ids
+    // left. Without gaps no row moves, and the ranges are renumbered on every core.
     quint32 at = parts[0].count;
+    bool gaps = false;
     for (size_t i = 1; i < parts.size(); ++i) {
-        Range &r = parts[i];
-        rows.moveRowsDown(r.begin, r.count, at);
-        shareTexts(source, rows, r, at);
-        at += r.count;
+        numberTexts(source, rows, parts[i]);
+        gaps = gaps || at != parts[i].begin;
+        at += parts[i].count;
+    }
+    if (gaps) {
+        at = parts[0].count;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            rows.moveRowsDown(parts[i].begin, parts[i].count, at);
+            renumberTexts(source, rows, parts[i], at);
+            at += parts[i].count;
+        }
+    } else {
+        std::atomic<size_t> next{1};
+        onThreads(readers.size(), [&](size_t) {
+            for (size_t i = next++; i < parts.size(); i = next++)
+                renumberTexts(source, rows, parts[i], parts[i].begin);
+        });
     }
     rows.truncate(at);
     if (!source.keepKeys) {

@@ -63,8 +63,9 @@ struct RowSource
 void readRowsInOrder(sqlite3 *db, const RowSource &source, Columns &rows);
 
 // Reads the rows with ids in [minRowid, maxRowid], which must span fewer than UINT32_MAX / 2 ids,
-// split into ranges read at once. False, with rows to be reset, when a connection saw a later
-// write than source.writeId.
-bool readRowsInRanges(const RowSource &source, qint64 minRowid, qint64 maxRowid, int ranges, Columns &rows);
+// in ranges that connections of their own read at once, each into its own rows of the columns.
+// False, with rows to be reset, when a connection saw a later write than source.writeId.
+bool readRowsInRanges(
+        const RowSource &source, qint64 minRowid, qint64 maxRowid, int connections, Columns &rows);
 
 } // namespace TableFile

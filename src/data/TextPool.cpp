@@ -17,21 +17,18 @@ quint32 TextPool::intern(const QString &text)
 }
 
 namespace {
-// A cheap mix of the length and the first and last eight bytes, enough to spread a few texts.
-size_t recentSlot(const char *data, qsizetype size, size_t count)
+// The first and last eight bytes of a text, or all of it with zeros after when it is shorter.
+void endsOf(const char *data, qsizetype size, quint64 *head, quint64 *tail)
 {
-    quint64 head = 0;
-    quint64 tail = 0;
-    const size_t n = size_t(std::min<qsizetype>(size, 8));
-    std::memcpy(&head, data, n);
-    std::memcpy(&tail, data + size - qsizetype(n), n);
-    const quint64 mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ quint64(size)) * 0xD6E8FEB86659FD93ull;
-    return size_t(mixed >> 32) % count;
-}
-
-bool holds(const std::string &utf8, const char *data, qsizetype size)
-{
-    return utf8.size() == size_t(size) && std::memcmp(utf8.data(), data, size_t(size)) == 0;
+    if (size >= 8) {
+        std::memcpy(head, data, 8);
+        std::memcpy(tail, data + size - 8, 8);
+        return;
+    }
+    quint64 word = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        word |= quint64(uchar(data[i])) << (8 * i);
+    *head = *tail = word;
 }
 } // namespace
 
@@ -39,15 +36,26 @@ quint32 TextPool::internUtf8(const char *data, qsizetype size)
 {
     if (m_recent.empty())
         m_recent.resize(512);
-    const Recent &last = m_recent[m_lastSlot];
-    if (last.used && holds(last.utf8, data, size))
-        return last.index;
-    m_lastSlot = recentSlot(data, size, m_recent.size());
+    quint64 head = 0;
+    quint64 tail = 0;
+    endsOf(data, size, &head, &tail);
+    // Texts of up to sixteen bytes are compared by their ends alone.
+    const auto holds = [&](const Recent &r) {
+        return r.size == size && r.head == head && r.tail == tail
+               && (size <= 16 || std::memcmp(r.utf8.data() + 8, data + 8, size_t(size - 16)) == 0);
+    };
+    if (holds(m_recent[m_lastSlot]))
+        return m_recent[m_lastSlot].index;
+    const quint64 mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ quint64(size)) * 0xD6E8FEB86659FD93ull;
+    m_lastSlot = size_t(mixed >> 32) % m_recent.size();
     Recent &recent = m_recent[m_lastSlot];
-    if (!recent.used || !holds(recent.utf8, data, size)) {
-        recent.utf8.assign(data, size_t(size));
+    if (!holds(recent)) {
+        recent.size = size;
+        recent.head = head;
+        recent.tail = tail;
+        if (size > 16)
+            recent.utf8.assign(data, size_t(size));
         recent.index = lookUpUtf8(data, size);
-        recent.used = true;
     }
     return recent.index;
 }

@@ -35,9 +35,11 @@ private:
     // lately (the symbols of one quote run): those are found without hashing the whole text.
     struct Recent
     {
+        qsizetype size = -1; // none yet
+        quint64 head = 0;    // the first and last eight bytes, which are all of a short text
+        quint64 tail = 0;
         std::string utf8;
         quint32 index = 0;
-        bool used = false;
     };
     std::vector<Recent> m_recent; // made at the first text read
     size_t m_lastSlot = 0;        // of the text met last

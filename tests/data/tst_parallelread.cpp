@@ -93,7 +93,7 @@ void compareColumns(const Columns &got, const Columns &want)
 TableFile::ReadOptions inOnePiece()
 {
     TableFile::ReadOptions options;
-    options.ranges = 1;
+    options.connections = 1;
     return options;
 }
 } // namespace
@@ -106,21 +106,22 @@ private slots:
     void rangesReadWhatOneConnectionReads_data();
     void rangesReadWhatOneConnectionReads();
     void theDefaultSplitsLargeFilesOverTheCores();
+    void textsAlikeAtBothEndsStayApart();
     void aDamagedRangeFailsTheWholeRead();
 };
 
 void TestParallelRead::rangesReadWhatOneConnectionReads_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("ranges");
+    QTest::addColumn<int>("connections");
     QTest::addColumn<qint64>("pastTheSize"); // where the split starts, from the file's size
     QTest::addColumn<QByteArray>("sql");     // run on the file after it was written
-    QTest::addColumn<int>("rangesUsed");
+    QTest::addColumn<int>("connectionsUsed");
 
     QTest::newRow("at the threshold") << 3000 << 2 << qint64(0) << QByteArray() << 2;
     QTest::newRow("a byte below it") << 3000 << 2 << qint64(1) << QByteArray() << 1;
-    QTest::newRow("three ranges") << 3000 << 3 << qint64(0) << QByteArray() << 3;
-    QTest::newRow("more ranges than rows") << 3 << 8 << qint64(0) << QByteArray() << 3;
+    QTest::newRow("three connections") << 3000 << 3 << qint64(0) << QByteArray() << 3;
+    QTest::newRow("more connections than rows") << 3 << 8 << qint64(0) << QByteArray() << 3;
     QTest::newRow("one row") << 1 << 4 << qint64(0) << QByteArray() << 1;
     QTest::newRow("no rows") << 0 << 4 << qint64(0) << QByteArray() << 1;
     QTest::newRow("deleted rows leave gaps")
@@ -142,10 +143,10 @@ void TestParallelRead::rangesReadWhatOneConnectionReads_data()
 void TestParallelRead::rangesReadWhatOneConnectionReads()
 {
     QFETCH(int, rows);
-    QFETCH(int, ranges);
+    QFETCH(int, connections);
     QFETCH(qint64, pastTheSize);
     QFETCH(QByteArray, sql);
-    QFETCH(int, rangesUsed);
+    QFETCH(int, connectionsUsed);
     ScopedWorkDir dir;
     const QString path = dir.filePath(QStringLiteral("History.cds"));
     writeTable(path, rows);
@@ -156,15 +157,15 @@ void TestParallelRead::rangesReadWhatOneConnectionReads()
     Columns one;
     const TableFile::Result whole = TableFile::read(path, &expected, one, inOnePiece());
     QVERIFY2(whole, qPrintable(whole.message));
-    QCOMPARE(whole.ranges, 1);
+    QCOMPARE(whole.connections, 1);
 
     TableFile::ReadOptions options;
-    options.ranges = ranges;
+    options.connections = connections;
     options.parallelFrom = QFileInfo(path).size() + pastTheSize;
     Columns split;
     const TableFile::Result result = TableFile::read(path, &expected, split, options);
     QVERIFY2(result, qPrintable(result.message));
-    QCOMPARE(result.ranges, rangesUsed);
+    QCOMPARE(result.connections, connectionsUsed);
     QCOMPARE(result.writeId, whole.writeId);
     QCOMPARE(result.renumbered, whole.renumbered);
     compareColumns(split, one);
@@ -184,8 +185,50 @@ void TestParallelRead::theDefaultSplitsLargeFilesOverTheCores()
     Columns split;
     const TableFile::Result result = TableFile::read(path, &expected, split);
     QVERIFY2(result, qPrintable(result.message));
-    QCOMPARE(result.ranges, QThread::idealThreadCount());
+    QCOMPARE(result.connections, QThread::idealThreadCount());
     compareColumns(split, one);
+}
+
+// Texts read from a file are told apart by their ends when short, and by every byte when not.
+void TestParallelRead::textsAlikeAtBothEndsStayApart()
+{
+    const QStringList texts = {QStringLiteral("Holdings AAAA Corp."),
+                               QStringLiteral("Holdings AAAB Corp."),
+                               QStringLiteral("Holdings BAAA Corp."),
+                               QStringLiteral("0123456789abcdef"),
+                               QStringLiteral("0123456789abcdeF"),
+                               QStringLiteral("0123456_89abcdef"),
+                               QStringLiteral("01234567xabcdef"),
+                               QStringLiteral("01234567yabcdef"),
+                               QStringLiteral("01234567Xabcdefgh"),
+                               QStringLiteral("01234567Yabcdefgh"),
+                               QStringLiteral("a"),
+                               QStringLiteral("a\u0000"),
+                               QString()};
+    ScopedWorkDir dir;
+    const QString path = dir.filePath(QStringLiteral("Names.cds"));
+    const FieldList layout = {{QStringLiteral("Note"), FieldType::Text, 30}};
+    {
+        TableStore store(layout);
+        QVERIFY(store.createDataSet());
+        for (int i = 0; i < 4000; ++i) {
+            QVERIFY(store.append());
+            QVERIFY(store.setValue(0, texts.at(i * 7 % texts.size())));
+            QVERIFY(store.post());
+        }
+        QVERIFY(store.writeTo(path));
+    }
+    for (int connections : {1, 2}) {
+        TableFile::ReadOptions options;
+        options.connections = connections;
+        options.parallelFrom = 0;
+        Columns rows;
+        QVERIFY(TableFile::read(path, &layout, rows, options));
+        QCOMPARE(rows.rowCount(), 4000u);
+        QCOMPARE(rows.pool(0).size(), quint32(texts.size()));
+        for (quint32 r = 0; r < rows.rowCount(); ++r)
+            QCOMPARE(rows.value(r, 0).toString(), texts.at(int(r) * 7 % texts.size()));
+    }
 }
 
 // A page of rows overwritten with noise, near the end of the file, where the last range reads.
@@ -202,9 +245,9 @@ void TestParallelRead::aDamagedRangeFailsTheWholeRead()
         f.write(QByteArray(int(page), char(0x7f)));
     }
     const FieldList expected = fields();
-    for (int ranges : {1, 3}) {
+    for (int connections : {1, 3}) {
         TableFile::ReadOptions options;
-        options.ranges = ranges;
+        options.connections = connections;
         options.parallelFrom = 0;
         Columns rows;
         const TableFile::Result result = TableFile::read(path, &expected, rows, options);
