@@ -27,8 +27,9 @@ struct Result
 };
 
 // From this size on a file's rows are read in ranges by a connection per core at once; a smaller
-// file is read sooner by one connection alone.
-inline constexpr qint64 kParallelReadBytes = 2 * 1024 * 1024;
+// file is read as soon by one connection alone (measured on two cores: 0.3 MB of history no sooner
+// in two, 1 MB a quarter sooner).
+inline constexpr qint64 kParallelReadBytes = 1024 * 1024;
 
 struct ReadOptions
 {
