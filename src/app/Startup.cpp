@@ -321,14 +321,14 @@ bool TTillwick1::OpenDataFile3()
     return ok;
 }
 
+// Nothing is painted while the rows are awaited: a tab that needs them shows once they are in,
+// never empty.
 void TTillwick1::historyWaitedFor()
 {
     if (!m_waitingForHistory) {
         m_waitingForHistory = true;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    if (m_busyAction->isVisible())
-        AniIndicator1->repaint();
 }
 
 void TTillwick1::historyLoaded(bool ok, const QString &message)
