@@ -105,11 +105,11 @@ void SharedTable::adoptLoaded(Columns &&rows)
 
 TableFile::Result SharedTable::load(const QString &path, const FieldList *expected)
 {
-    m_loading.reset();
     Columns rows;
     const TableFile::Result result = TableFile::read(path, expected, rows);
     if (!result)
         return result;
+    const bool abandoned = abandonLoad();
     adoptLoaded(std::move(rows));
     if (!m_path.isEmpty() && keyOf(path) == keyOf(m_path)) {
         holdsTheFile(result);
@@ -118,6 +118,8 @@ TableFile::Result SharedTable::load(const QString &path, const FieldList *expect
         m_changed = true;
     }
     reloaded();
+    if (abandoned)
+        loadEnded(result);
     return result;
 }
 
@@ -177,6 +179,19 @@ void SharedTable::finishLoad()
     } else {
         protect(result, m_cols.fields());
     }
+    loadEnded(result);
+}
+
+bool SharedTable::abandonLoad()
+{
+    if (!m_loading)
+        return false;
+    m_loading.reset();
+    return true;
+}
+
+void SharedTable::loadEnded(const TableFile::Result &result)
+{
     forEachOther(nullptr, [&result](TableStore &store) {
         if (!result)
             store.tableFailure(result);
@@ -186,7 +201,7 @@ void SharedTable::finishLoad()
 
 void SharedTable::startEmpty(const FieldList &fields, bool replaceFile)
 {
-    m_loading.reset();
+    const bool abandoned = abandonLoad();
     adoptLoaded(Columns());
     m_cols.reset(fields);
     m_knownWriteId = 0;
@@ -196,17 +211,21 @@ void SharedTable::startEmpty(const FieldList &fields, bool replaceFile)
     m_fileProtected = false;
     m_loadFailure = {};
     reloaded();
+    if (abandoned)
+        loadEnded({});
 }
 
 void SharedTable::protect(const TableFile::Result &failure, const FieldList &fields)
 {
-    m_loading.reset();
+    const bool abandoned = abandonLoad();
     adoptLoaded(Columns());
     m_cols.reset(fields);
     m_changed = false;
     m_fileProtected = true;
     m_loadFailure = failure;
     reloaded();
+    if (abandoned)
+        loadEnded(failure);
 }
 
 void SharedTable::markDirty(quint32 row)

@@ -91,6 +91,10 @@ private:
     void adoptLoaded(Columns &&rows);
     // The rows are those the own file held at the read of result.
     void holdsTheFile(const TableFile::Result &result);
+    // Gives up a background load that other rows replace; false when there was none.
+    bool abandonLoad();
+    // Tells every store that the rows it waited for are in, or could not be read.
+    void loadEnded(const TableFile::Result &result);
     void reloaded(const std::shared_ptr<RowOrder> &sorted = {});
     void compactIfWorthIt();
 

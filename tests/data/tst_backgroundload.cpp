@@ -318,11 +318,14 @@ void TestBackgroundLoad::aFileReplacedDuringTheLoadWins()
     writeFile(path, 300);
     TableStore loading(fields());
     openOn(loading, path, true);
+    QSignalSpy loaded(&loading, &TableStore::rowsLoaded);
     TableStore other(fields());
     QVERIFY(other.createDataSet());
     QVERIFY(other.append() && other.setValue(2, QStringLiteral("ONLY")) && other.post());
     QVERIFY(other.writeTo(path));
     QVERIFY(!loading.isLoading());
+    QCOMPARE(loaded.count(), 1); // the wait is over for whoever waited
+    QCOMPARE(loaded.first().at(0).toBool(), true);
     QCOMPARE(loading.recordCount(), 1);
     QCOMPARE(loading.value(QStringLiteral("Symbol")).toString(), QStringLiteral("ONLY"));
 }
