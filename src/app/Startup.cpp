@@ -314,10 +314,11 @@ bool TTillwick1::OpenDataFile2()
 bool TTillwick1::OpenDataFile3()
 {
     const bool ok = reportUnreadable(this, *ClientDataSet3, ::OpenDataFile3(paths(), *ClientDataSet3));
-    if (ClientDataSet3->isLoading()) {
-        AniIndicator1->setToolTip(tr("Loading the history"));
-        m_busyAction->setVisible(true);
-    }
+    // Reopened after a restore or a transfer, a table closed while its rows were coming is no
+    // longer loading.
+    const bool loading = ClientDataSet3->isLoading();
+    AniIndicator1->setToolTip(loading ? tr("Loading the history") : QString());
+    m_busyAction->setVisible(loading || m_quoteRunning);
     return ok;
 }
 

@@ -1,5 +1,6 @@
 // History.cds read in the background while the window is already in use: whatever the user does
 // with the history before its rows are in gives the same files and windows as after they are in.
+#include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
@@ -16,9 +17,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -109,13 +113,16 @@ private slots:
 private:
     void run(const QByteArray &action, bool held, Outcome &out);
     LoopbackHttpServer *m_server = nullptr;
+    QTemporaryDir *m_backup = nullptr;
 };
 
 void TestHistoryLoad::init()
 {
     MessageBox::setNextAnswer(QMessageBox::NoButton);
-    setHistoryBackgroundBytes(0);
+    // The seeded history is read in the background, the two rows of a restored one at once.
+    setHistoryBackgroundBytes(32 * 1024);
     m_server = new LoopbackHttpServer;
+    m_backup = new QTemporaryDir;
     m_server->answer("/finance/quote/ibm:NYSE", 200, markerPage("104.25"));
     m_server->answer("/finance/quote/msft:NYSE", 200, markerPage("410"));
     qputenv("TILLWICK_QUOTE_URL", m_server->baseUrl().toString().toUtf8());
@@ -128,6 +135,8 @@ void TestHistoryLoad::cleanup()
     qputenv("TILLWICK_QUOTE_URL", "http://127.0.0.1:9");
     delete m_server;
     m_server = nullptr;
+    delete m_backup;
+    m_backup = nullptr;
 }
 
 // Starts on the seeded folder, with the history's rows held back or let in, and does action.
@@ -159,6 +168,21 @@ void TestHistoryLoad::run(const QByteArray &action, bool held, Outcome &out)
         Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
     } else if (action == "quote run") {
         QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    } else if (action == "restore") {
+        // A backup whose history replaces the one being read.
+        QFile::remove(m_backup->filePath(QStringLiteral("History.cds")));
+        seedTable(m_backup->filePath(QStringLiteral("History.cds")),
+                  TableFileName::History,
+                  {historyRecord(kBank, QStringLiteral("IBM"), 1, 99),
+                   historyRecord(kBank, QStringLiteral("MSFT"), 2, 98)});
+        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
+        Tillwick1->RDBACKREST2->click();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        FileDialog::setNextFileName(m_backup->filePath(QStringLiteral("Restore.d")));
+        QTest::mouseClick(Tillwick1->BackRestBtn, Qt::LeftButton);
+        QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Restored."));
+        QVERIFY(!loading());
+        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem4);
     } else if (action == "quit") {
         app.stop();
         out.historyFileKept = digest(historyPath) == seeded;
@@ -191,6 +215,7 @@ void TestHistoryLoad::usedBeforeItIsIn_data()
     QTest::newRow("Graphs tab") << QByteArray("Graphs tab") << 600 << true;
     QTest::newRow("a quote run's history records") << QByteArray("quote run") << 602 << false;
     QTest::newRow("quitting") << QByteArray("quit") << 600 << true;
+    QTest::newRow("a restore replacing it") << QByteArray("restore") << 2 << false;
 }
 
 void TestHistoryLoad::usedBeforeItIsIn()
