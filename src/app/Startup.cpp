@@ -314,12 +314,17 @@ bool TTillwick1::OpenDataFile2()
 bool TTillwick1::OpenDataFile3()
 {
     const bool ok = reportUnreadable(this, *ClientDataSet3, ::OpenDataFile3(paths(), *ClientDataSet3));
-    // Reopened after a restore or a transfer, a table closed while its rows were coming is no
-    // longer loading.
+    followHistoryLoad();
+    return ok;
+}
+
+void TTillwick1::followHistoryLoad()
+{
+    // Opened again after a restore or a transfer, a table closed while its rows were coming may
+    // now be read at once, or in the background anew.
     const bool loading = ClientDataSet3->isLoading();
     AniIndicator1->setToolTip(loading ? tr("Loading the history") : QString());
     m_busyAction->setVisible(loading || m_quoteRunning);
-    return ok;
 }
 
 // Nothing is painted while the rows are awaited: a tab that needs them shows once they are in,

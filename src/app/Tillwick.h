@@ -561,6 +561,7 @@ private:
     void setQuoteControlsEnabled(bool enabled);
     // History.cds read in the background: the busy indicator shows meanwhile, and a wait for it
     // shows the busy cursor.
+    void followHistoryLoad();
     void historyWaitedFor();
     void historyLoaded(bool ok, const QString &message);
     bool refusedDuringQuoteRun();
