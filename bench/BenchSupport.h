@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -339,6 +340,42 @@ inline double startWindows()
     const double startMs = msSince(timer);
     QCoreApplication::processEvents();
     return startMs;
+}
+
+// Creates and shows the windows; the time until the main window has painted and handled a key
+// press sent after its first paint, which is what a user waits for before the window answers.
+inline double startUntilAnswering()
+{
+    struct Watch : QObject
+    {
+        bool painted = false;
+        bool answered = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (event->type() == QEvent::Paint && widget && Tillwick1 && widget->window() == Tillwick1)
+                painted = true;
+            if (event->type() == QEvent::KeyPress && watched == Tillwick1
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F35) {
+                answered = true;
+                return true;
+            }
+            return false;
+        }
+    } watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    CreateWindows();
+    Tillwick1->show();
+    while (!watch.painted && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::postEvent(Tillwick1, new QKeyEvent(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier));
+    while (!watch.answered && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double answeredMs = msSince(timer);
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    return answeredMs;
 }
 
 inline void stopWindows()

@@ -170,6 +170,7 @@ QString share(double part, double whole)
 }
 
 volatile double g_sink = 0; // keeps a timed call that nothing else reads
+QStringList g_summary;      // the lines printed after the table
 
 class Bench
 {
@@ -202,7 +203,8 @@ private:
     int m_historyRows;
     std::vector<Holding> m_holdings;
     double m_clickMs = 0;
-    double m_startMs = 0; // with the small history
+    double m_startMs = 0;     // with the small history
+    double m_answeringMs = 0; // the same, until the window has painted and answers
 };
 
 QString smallHistoryName()
@@ -255,12 +257,14 @@ bool Bench::resetData(const QString &historySeed)
 
 void Bench::aveCostClick()
 {
-    std::vector<double> clicks, starts, after;
+    std::vector<double> clicks, starts, after, answering;
     for (int run = 0; run < kClickRuns; ++run) {
         if (!resetData(smallHistoryName())) {
             std::fprintf(stderr, "could not copy the seeded tables\n");
             return;
         }
+        answering.push_back(startUntilAnswering());
+        stopWindows();
         starts.push_back(startWindows());
         if (run == 0) {
             checkLine(Tillwick1->CURRENT_ACCOUNT == kMainAccount,
@@ -302,6 +306,7 @@ void Bench::aveCostClick()
     figure(QStringLiteral("  events left after the click"), ms(median(after)));
     m_clickMs = clickMs;
     m_startMs = median(starts);
+    m_answeringMs = median(answering);
 }
 
 void Bench::checkSummary()
@@ -514,6 +519,16 @@ std::pair<double, double> Bench::timeAppends(int historyRows)
 
 void Bench::historyAppends()
 {
+    // The big history's rows may still be coming in when the window answers.
+    std::vector<double> answering;
+    for (int run = 0; run < kSplitRuns; ++run) {
+        if (!resetData(bigHistoryName()))
+            return;
+        answering.push_back(startUntilAnswering());
+        stopWindows();
+    }
+    const double answeringMs = median(answering);
+
     if (!resetData(smallHistoryName()))
         return;
     startWindows();
@@ -558,6 +573,25 @@ void Bench::historyAppends()
            times(startMs / m_startMs));
     figure(QStringLiteral("  the same up to the first events handled"), ms(shownMs));
     figure(QStringLiteral("  shutdown (close + DestroyWindows)"), ms(stopMs));
+    figure(QStringLiteral("Start until the window has painted and answers, %1 history rows (median of %2)")
+                   .arg(thousands(kSmallHistory))
+                   .arg(kClickRuns),
+           ms(m_answeringMs));
+    figure(QStringLiteral("Start until the window has painted and answers, %1 history rows (median of %2)")
+                   .arg(thousands(m_historyRows))
+                   .arg(kSplitRuns),
+           ms(answeringMs),
+           times(answeringMs / m_answeringMs));
+    const QString big = m_historyRows == 1000000 ? QStringLiteral("1M") : thousands(m_historyRows);
+    g_summary << QStringLiteral("start/window with %1 history: %2 ms").arg(big).arg(answeringMs, 0, 'f', 0)
+              << QStringLiteral("start/window with %1 rows: %2 ms")
+                         .arg(thousands(kSmallHistory))
+                         .arg(m_answeringMs, 0, 'f', 0);
+    checkLine(answeringMs <= 1.5 * m_answeringMs,
+              QStringLiteral("start with %1 history rows within 1.5x of the start with %2 (%3)")
+                      .arg(thousands(m_historyRows),
+                           thousands(kSmallHistory),
+                           times(answeringMs / m_answeringMs)));
 }
 
 } // namespace
@@ -585,6 +619,9 @@ int main(int argc, char *argv[])
             checkLine(false,
                       QStringLiteral("%1 message boxes were raised and closed (see above)").arg(g_boxes));
         printTable();
+        std::printf("\n");
+        for (const QString &line : std::as_const(g_summary))
+            std::printf("%s\n", qPrintable(line));
         std::printf("\nRatios: the step-by-step loop to the click, its parts to the loop; the append and the "
                     "start-up at %s history rows to the same at %s.\n",
                     qPrintable(thousands(historyRows)),

@@ -6,6 +6,7 @@
 #include "BenchNames.h"
 #include "data/DateText.h"
 #include "data/Layouts.h"
+#include "data/TableFile.h"
 #include "data/TableStore.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <malloc.h>
 #include <sqlite3.h>
@@ -520,12 +522,17 @@ int runBenchmark(int rows)
          ms(median(indexes)),
          times(median(indexes) / floorMs));
     const double loadRatio = median(totals) / floorMs;
+    // The floor is one connection on one core; the store reads a large file on every core.
+    info(QStringLiteral("  connections reading at once (one per core)"),
+         QString::number(QFileInfo(bigPath).size() >= TableFile::kParallelReadBytes
+                                 ? QThread::idealThreadCount()
+                                 : 1));
     atMost(QStringLiteral("Store open + index, to SQLite floor"),
            ms(median(totals)),
            times(loadRatio),
            loadRatio,
-           1.5,
-           QStringLiteral("<= 1.5x"));
+           0.8,
+           QStringLiteral("<= 0.8x"));
 
     const double perRow = double(rssAfter - rssBefore) * 1024.0 / rows;
     atMost(QStringLiteral("Resident memory after open + index"),
@@ -693,6 +700,7 @@ int runBenchmark(int rows)
     }
 
     printTable();
+    std::printf("\nload/floor: %.2fx\n", loadRatio);
     std::printf("\nRatios of load and index lines are to the SQLite floor; whole writes to the append at %s "
                 "rows.\n",
                 qPrintable(N));

@@ -1,9 +1,11 @@
-// A table file of any bytes at all: opened as the program opens its tables, read through, written.
+// A table file of any bytes at all: read in ranges as a large one is, opened as the program opens
+// its tables, read through, written.
 #include "FuzzInput.h"
 #include "FuzzScratch.h"
 #include "FuzzTargets.h"
 
 #include "data/Layouts.h"
+#include "data/TableFile.h"
 #include "data/TableStore.h"
 
 #include <QFile>
@@ -34,6 +36,15 @@ int fuzzTableBytes(const uint8_t *data, size_t size)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(in.rest()) < 0)
             return 0;
+    }
+    {
+        // Read in row-id ranges on several connections at once, as a large file is.
+        TableFile::ReadOptions split;
+        split.connections = 3;
+        split.parallelFrom = 0;
+        Columns rows;
+        const TableFile::Result result = TableFile::read(path, nullptr, rows, split);
+        FUZZ_CHECK(result || rows.rowCount() == 0, result.message);
     }
     TableStore store(expectLayout ? historyFields() : FieldList());
     store.setFileName(path);

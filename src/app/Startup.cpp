@@ -8,15 +8,18 @@
 #include "data/TextHelpers.h"
 #include "quotes/SearchCodes.h"
 
+#include <QAction>
 #include <QAudioOutput>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,15 +28,21 @@
 namespace {
 // Tells the user about a table file that could not be read, once per store; the program carries
 // on with that table empty and never writes over the file.
+void tellUnreadable(QWidget *parent, TableStore &store, const QString &reason)
+{
+    if (store.property("unreadableTold").toBool())
+        return;
+    store.setProperty("unreadableTold", true);
+    MessageBox::warning(
+            parent,
+            QObject::tr("Tillwick"),
+            QObject::tr("%1\n\nTillwick carries on without it and leaves the file as it is.").arg(reason));
+}
+
 bool reportUnreadable(QWidget *parent, TableStore &store, bool ok)
 {
-    if (!ok && store.isFileProtected() && !store.property("unreadableTold").toBool()) {
-        store.setProperty("unreadableTold", true);
-        MessageBox::warning(parent,
-                            QObject::tr("Tillwick"),
-                            QObject::tr("%1\n\nTillwick carries on without it and leaves the file as it is.")
-                                    .arg(store.lastError()));
-    }
+    if (!ok && store.isFileProtected())
+        tellUnreadable(parent, store, store.lastError());
     return ok;
 }
 } // namespace
@@ -146,6 +155,7 @@ void TTillwick1::TabControl1Change()
     } else if (tab == TabItem3) {
         ChartSetup();
     } else if (tab == TabItem4) {
+        ClientDataSet3->waitForRows(); // the tab shows the whole history or none of it
         if (noHoldings)
             DisableEditButtons();
     } else if (tab == TabItem5) {
@@ -304,7 +314,41 @@ bool TTillwick1::OpenDataFile2()
 
 bool TTillwick1::OpenDataFile3()
 {
-    return reportUnreadable(this, *ClientDataSet3, ::OpenDataFile3(paths(), *ClientDataSet3));
+    const bool ok = reportUnreadable(this, *ClientDataSet3, ::OpenDataFile3(paths(), *ClientDataSet3));
+    followHistoryLoad();
+    return ok;
+}
+
+void TTillwick1::followHistoryLoad()
+{
+    // Opened again after a restore or a transfer, a table closed while its rows were coming may
+    // now be read at once, or in the background anew.
+    const bool loading = ClientDataSet3->isLoading();
+    AniIndicator1->setToolTip(loading ? tr("Loading the history") : QString());
+    m_busyAction->setVisible(loading || m_quoteRunning);
+}
+
+// Nothing is painted while the rows are awaited: a tab that needs them shows once they are in,
+// never empty.
+void TTillwick1::historyWaitedFor()
+{
+    if (!m_waitingForHistory) {
+        m_waitingForHistory = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void TTillwick1::historyLoaded(bool ok, const QString &message)
+{
+    if (m_waitingForHistory) {
+        m_waitingForHistory = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    AniIndicator1->setToolTip(QString());
+    m_busyAction->setVisible(m_quoteRunning);
+    // Told once the call that needed the rows is done with them.
+    if (!ok)
+        QTimer::singleShot(0, this, [this, message] { tellUnreadable(this, *ClientDataSet3, message); });
 }
 
 bool TTillwick1::OpenDataFile8()

@@ -84,6 +84,9 @@ void TTillwick1::createStores()
     ClientDataSet1 = store(summaryFields(), "ClientDataSet1");
     ClientDataSet2 = store(transactionFields(), "ClientDataSet2");
     ClientDataSet3 = store(historyFields(), "ClientDataSet3");
+    ClientDataSet3->setLoadInBackgroundFrom(historyBackgroundBytes());
+    connect(ClientDataSet3, &TableStore::waitingForRows, this, &TTillwick1::historyWaitedFor);
+    connect(ClientDataSet3, &TableStore::rowsLoaded, this, &TTillwick1::historyLoaded);
     ClientDataSet4 = store(accountFields(), "ClientDataSet4");
     ClientDataSet5 = store(optionsFields(), "ClientDataSet5");
     ClientDataSet6 = store(summaryFields(), "ClientDataSet6");

@@ -561,6 +561,11 @@ private:
     void makeArrowPictures();
     void placePurchasePanels();
     void setQuoteControlsEnabled(bool enabled);
+    // History.cds read in the background: the busy indicator shows meanwhile, and a wait for it
+    // shows the busy cursor.
+    void followHistoryLoad();
+    void historyWaitedFor();
+    void historyLoaded(bool ok, const QString &message);
     bool refusedDuringQuoteRun();
     void quoteAccount();
     QList<TableStore *> allStores() const;
@@ -589,6 +594,7 @@ private:
     QList<FieldBinder *> m_entryBinders; // every entry-panel box, of both panels
     QAction *m_busyAction = nullptr;     // shows the busy indicator in the tool bar
     bool m_quoteRunning = false;
+    bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;
     bool m_retrievingNames = false;
     int m_quoteConcurrency = 6;

@@ -1,7 +1,5 @@
 #include "data/Columns.h"
 
-#include "data/Memory.h"
-
 #include <QDateTime>
 #include <algorithm>
 
@@ -26,20 +24,40 @@ void Columns::reset(const FieldList &fields)
     m_flags.clear();
 }
 
-quint32 Columns::appendRow(quint32 key)
+template<typename F>
+void Columns::forEachVector(F &&f)
+{
+    for (Column &c : m_cols) {
+        f(c.texts);
+        f(c.numbers);
+        f(c.integers);
+    }
+    f(m_nulls);
+    f(m_keys);
+    f(m_flags);
+}
+
+// Only the vector of a column's own type holds its values.
+template<typename F>
+void Columns::forEachValueVector(F &&f)
 {
     for (Column &c : m_cols) {
         switch (c.type) {
         case FieldType::Text:
-            c.texts.push_back(0);
+            f(c.texts);
             break;
         case FieldType::Number:
-            c.numbers.push_back(0.0);
+            f(c.numbers);
             break;
         default:
-            c.integers.push_back(0);
+            f(c.integers);
         }
     }
+}
+
+quint32 Columns::appendRow(quint32 key)
+{
+    forEachValueVector([](auto &v) { v.emplace_back(0); });
     m_nulls.push_back(m_fields.size() == 64 ? ~quint64(0) : (quint64(1) << m_fields.size()) - 1);
     m_keys.push_back(key);
     m_flags.push_back(0);
@@ -48,18 +66,7 @@ quint32 Columns::appendRow(quint32 key)
 
 void Columns::popRow()
 {
-    for (Column &c : m_cols) {
-        switch (c.type) {
-        case FieldType::Text:
-            c.texts.pop_back();
-            break;
-        case FieldType::Number:
-            c.numbers.pop_back();
-            break;
-        default:
-            c.integers.pop_back();
-        }
-    }
+    forEachValueVector([](auto &v) { v.pop_back(); });
     m_nulls.pop_back();
     m_keys.pop_back();
     m_flags.pop_back();
@@ -67,18 +74,7 @@ void Columns::popRow()
 
 void Columns::reserve(quint32 rows)
 {
-    for (Column &c : m_cols) {
-        switch (c.type) {
-        case FieldType::Text:
-            c.texts.reserve(rows);
-            break;
-        case FieldType::Number:
-            c.numbers.reserve(rows);
-            break;
-        default:
-            c.integers.reserve(rows);
-        }
-    }
+    forEachValueVector([rows](auto &v) { v.reserve(rows); });
     m_nulls.reserve(rows);
     m_keys.reserve(rows);
     m_flags.reserve(rows);
@@ -88,18 +84,41 @@ void Columns::reserveForLoad(quint32 rows)
 {
     // Room to grow: the first append after a load must not copy every column of a large table.
     reserve(rows + std::max<quint32>(1024, rows / 64));
+    forEachVector([](auto &v) { preferHugePages(v); });
 }
 
 void Columns::backRows(quint32 from, quint32 to)
 {
-    for (Column &c : m_cols) {
-        backWithMemory(c.texts, from, to);
-        backWithMemory(c.numbers, from, to);
-        backWithMemory(c.integers, from, to);
-    }
-    backWithMemory(m_nulls, from, to);
-    backWithMemory(m_keys, from, to);
-    backWithMemory(m_flags, from, to);
+    forEachVector([from, to](auto &v) { backWithMemory(v, from, to); });
+}
+
+void Columns::sizeForLoad(quint32 rows)
+{
+    forEachValueVector([rows](auto &v) { v.resize(rows); });
+    m_nulls.resize(rows);
+    m_keys.resize(rows);
+    m_flags.resize(rows);
+}
+
+void Columns::moveRowsDown(quint32 from, quint32 count, quint32 to)
+{
+    Q_ASSERT(to <= from);
+    if (to == from || count == 0)
+        return;
+    forEachVector([from, count, to](auto &v) {
+        if (v.size() >= size_t(from) + count)
+            std::copy(v.begin() + from, v.begin() + from + count, v.begin() + to);
+    });
+}
+
+void Columns::truncate(quint32 rows)
+{
+    forEachVector([rows](auto &v) {
+        if (v.size() > rows) {
+            v.resize(rows);
+            releaseBeyondSize(v);
+        }
+    });
 }
 
 QVariant Columns::value(quint32 row, int field) const

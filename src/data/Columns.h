@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Field.h"
+#include "data/Memory.h"
 #include "data/TextPool.h"
 
 #include <QVariant>
@@ -23,6 +24,7 @@ public:
     const FieldList &fields() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }
     quint32 rowCount() const { return quint32(m_keys.size()); }
+    quint32 rowCapacity() const { return quint32(m_keys.capacity()); }
 
     // Appends a row of nulls and returns its number.
     quint32 appendRow(quint32 key);
@@ -32,6 +34,11 @@ public:
     // each stretch before it is filled.
     void reserveForLoad(quint32 rows);
     void backRows(quint32 from, quint32 to);
+    // For readers that fill rows out of order: rows rows whose values are left unset, then, once
+    // filled, the rows [from, from + count) moved down to to, and the rows past count dropped.
+    void sizeForLoad(quint32 rows);
+    void moveRowsDown(quint32 from, quint32 count, quint32 to);
+    void truncate(quint32 rows);
 
     QVariant value(quint32 row, int field) const;
     // Stores value as the field's type; false when it cannot be read as that type.
@@ -59,13 +66,13 @@ public:
 
     // Whole columns, for a reader that fills a table row by row without going through values.
     // Every vector must end up with the same length.
-    std::vector<double> &numbersOf(int field) { return m_cols[field].numbers; }
-    std::vector<qint64> &integersOf(int field) { return m_cols[field].integers; }
-    std::vector<quint32> &textsOf(int field) { return m_cols[field].texts; }
+    PlainVector<double> &numbersOf(int field) { return m_cols[field].numbers; }
+    PlainVector<qint64> &integersOf(int field) { return m_cols[field].integers; }
+    PlainVector<quint32> &textsOf(int field) { return m_cols[field].texts; }
     TextPool &poolOf(int field) { return m_cols[field].pool; }
-    std::vector<quint64> &nullMasks() { return m_nulls; }
-    std::vector<quint32> &keys() { return m_keys; }
-    std::vector<quint8> &allFlags() { return m_flags; }
+    PlainVector<quint64> &nullMasks() { return m_nulls; }
+    PlainVector<quint32> &keys() { return m_keys; }
+    PlainVector<quint8> &allFlags() { return m_flags; }
 
     // Drops the rows flagged Deleted; returns the old-to-new row map (UINT32_MAX for dropped rows).
     std::vector<quint32> compact();
@@ -74,17 +81,22 @@ private:
     struct Column
     {
         FieldType type = FieldType::Text;
-        std::vector<double> numbers;  // Number
-        std::vector<qint64> integers; // AutoInc, Integer, LargeInt, Boolean, DateTime (msecs)
-        std::vector<quint32> texts;   // Text: index into pool
+        PlainVector<double> numbers;  // Number
+        PlainVector<qint64> integers; // AutoInc, Integer, LargeInt, Boolean, DateTime (msecs)
+        PlainVector<quint32> texts;   // Text: index into pool
         TextPool pool;
     };
 
+    template<typename F>
+    void forEachVector(F &&f);
+    template<typename F>
+    void forEachValueVector(F &&f);
+
     FieldList m_fields;
     std::vector<Column> m_cols;
-    std::vector<quint64> m_nulls;
-    std::vector<quint32> m_keys;
-    std::vector<quint8> m_flags;
+    PlainVector<quint64> m_nulls;
+    PlainVector<quint32> m_keys;
+    PlainVector<quint8> m_flags;
 };
 
 bool isIntegerStored(FieldType type);

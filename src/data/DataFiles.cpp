@@ -39,6 +39,20 @@ void makeDataFolder(const DataPaths &paths)
 }
 
 namespace {
+qint64 g_historyBackgroundBytes = 4 * 1024 * 1024;
+} // namespace
+
+qint64 historyBackgroundBytes()
+{
+    return g_historyBackgroundBytes;
+}
+
+void setHistoryBackgroundBytes(qint64 bytes)
+{
+    g_historyBackgroundBytes = bytes;
+}
+
+namespace {
 // Points the store at its file and opens it, or starts it empty when there is no file.
 bool openOrCreate(TableStore &store, const QString &path, const QString &order = QString())
 {

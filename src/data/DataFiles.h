@@ -30,6 +30,11 @@ QString styleFolderFor(const QString &programDir);
 // Makes the data folder when it does not exist; a failure shows later, in the opens and writes.
 void makeDataFolder(const DataPaths &paths);
 
+// History grows by a row per holding and quote: from this size History.cds is read while the window
+// already answers. Tests set 0 to read every history so, or -1 to read none so.
+qint64 historyBackgroundBytes();
+void setHistoryBackgroundBytes(qint64 bytes);
+
 // The opens of the main window's tables. A missing file gives an empty table. Each returns false,
 // with the store's lastError() saying why, when a file exists but cannot be read; the store is
 // then open and empty, and the file is left as it is.

@@ -3,16 +3,49 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
 
+// An allocator that leaves new elements of a vector uninitialised, so a reader that sizes a
+// vector and then fills every element does not first pay for zeroing it.
+template<typename T>
+struct UninitAllocator : std::allocator<T>
+{
+    template<typename U>
+    struct rebind
+    {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template<typename U>
+    UninitAllocator(const UninitAllocator<U> &) noexcept
+    {}
+    template<typename U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template<typename T>
+using PlainVector = std::vector<T, UninitAllocator<T>>;
+
 // Touching fresh memory page by page is slow in virtual machines; asking the kernel to back the
 // reserved space of v at once is much cheaper. Kernels that refuse only cost the speed-up.
-template<typename T>
-void backWithMemory(std::vector<T> &v)
+template<typename V>
+void backWithMemory(V &v)
 {
 #ifdef Q_OS_LINUX
     constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
@@ -30,9 +63,25 @@ void backWithMemory(std::vector<T> &v)
 #endif
 }
 
+// Asks for the reserved space of a large v to be backed by huge pages when it is touched: a fault
+// per 2 MB instead of one per 4 KB, and far fewer misses of the address cache while it is filled.
+template<typename V>
+void preferHugePages(V &v)
+{
+#ifdef Q_OS_LINUX
+    const quintptr huge = 2 * 1024 * 1024;
+    const quintptr begin = (quintptr(v.data()) + huge - 1) & ~(huge - 1);
+    const quintptr end = quintptr(v.data() + v.capacity()) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(v);
+#endif
+}
+
 // The same for the reserved elements [from, to) of v only, for a vector filled bit by bit.
-template<typename T>
-void backWithMemory(std::vector<T> &v, size_t from, size_t to)
+template<typename V>
+void backWithMemory(V &v, size_t from, size_t to)
 {
 #ifdef Q_OS_LINUX
     constexpr int kPopulateWrite = 23;
@@ -46,6 +95,22 @@ void backWithMemory(std::vector<T> &v, size_t from, size_t to)
     Q_UNUSED(v);
     Q_UNUSED(from);
     Q_UNUSED(to);
+#endif
+}
+
+// Gives the pages of v past its last element back to the system; they come back zeroed when the
+// vector grows into them again.
+template<typename V>
+void releaseBeyondSize(V &v)
+{
+#ifdef Q_OS_LINUX
+    const quintptr page = 4096;
+    const quintptr begin = (quintptr(v.data() + v.size()) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(v.data() + v.capacity()) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+#else
+    Q_UNUSED(v);
 #endif
 }
 

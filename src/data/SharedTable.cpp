@@ -1,7 +1,11 @@
 #include "data/SharedTable.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopedValueRollback>
+
+#include <system_error>
 
 namespace {
 QHash<QString, std::weak_ptr<SharedTable>> &registry()
@@ -105,24 +109,99 @@ TableFile::Result SharedTable::load(const QString &path, const FieldList *expect
     const TableFile::Result result = TableFile::read(path, expected, rows);
     if (!result)
         return result;
+    const bool abandoned = abandonLoad();
     adoptLoaded(std::move(rows));
     if (!m_path.isEmpty() && keyOf(path) == keyOf(m_path)) {
-        m_knownWriteId = result.writeId;
-        m_writeWhole = result.renumbered;
-        m_replaceAny = false;
-        m_changed = false;
-        m_fileProtected = false;
-        m_loadFailure = {};
+        holdsTheFile(result);
     } else {
         m_replaceAny = true; // rows that did not come from the own file
         m_changed = true;
     }
     reloaded();
+    if (abandoned)
+        loadEnded(result);
     return result;
+}
+
+void SharedTable::holdsTheFile(const TableFile::Result &result)
+{
+    m_knownWriteId = result.writeId;
+    m_writeWhole = result.renumbered;
+    m_replaceAny = false;
+    m_changed = false;
+    m_fileProtected = false;
+    m_loadFailure = {};
+}
+
+void SharedTable::loadInBackground(const FieldList &fields, const std::vector<int> &orderFields)
+{
+    adoptLoaded(Columns());
+    m_cols.reset(fields);
+    m_changed = false;
+    const std::weak_ptr<SharedTable> weak = weak_from_this();
+    // Once the rows are in, the table takes them at the next turn of the event loop, unless a
+    // call that needed them took them first.
+    const auto done = [weak] {
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                    app,
+                    [weak] {
+                        const std::shared_ptr<SharedTable> table = weak.lock();
+                        if (table && table->m_loading && table->m_loading->isDone())
+                            table->finishLoad();
+                    },
+                    Qt::QueuedConnection);
+        }
+    };
+    try {
+        m_loading = std::make_unique<BackgroundLoad>(m_path, fields, orderFields, done);
+    } catch (const std::system_error &) {
+        const TableFile::Result result = load(m_path, &fields); // no thread to be had
+        if (!result)
+            protect(result, fields);
+    }
+}
+
+void SharedTable::finishLoad()
+{
+    if (!m_loading || m_finishing)
+        return;
+    const QScopedValueRollback finishing(m_finishing, true);
+    if (!m_loading->isDone())
+        forEachOther(nullptr, [](TableStore &store) { emit store.waitingForRows(); });
+    m_loading->wait();
+    const std::unique_ptr<BackgroundLoad> loaded = std::move(m_loading);
+    const TableFile::Result &result = loaded->result();
+    if (result) {
+        adoptLoaded(std::move(loaded->rows()));
+        holdsTheFile(result);
+        reloaded(loaded->order());
+    } else {
+        protect(result, m_cols.fields());
+    }
+    loadEnded(result);
+}
+
+bool SharedTable::abandonLoad()
+{
+    if (!m_loading)
+        return false;
+    m_loading.reset();
+    return true;
+}
+
+void SharedTable::loadEnded(const TableFile::Result &result)
+{
+    forEachOther(nullptr, [&result](TableStore &store) {
+        if (!result)
+            store.tableFailure(result);
+        emit store.rowsLoaded(bool(result), result.message);
+    });
 }
 
 void SharedTable::startEmpty(const FieldList &fields, bool replaceFile)
 {
+    const bool abandoned = abandonLoad();
     adoptLoaded(Columns());
     m_cols.reset(fields);
     m_knownWriteId = 0;
@@ -132,16 +211,21 @@ void SharedTable::startEmpty(const FieldList &fields, bool replaceFile)
     m_fileProtected = false;
     m_loadFailure = {};
     reloaded();
+    if (abandoned)
+        loadEnded({});
 }
 
 void SharedTable::protect(const TableFile::Result &failure, const FieldList &fields)
 {
+    const bool abandoned = abandonLoad();
     adoptLoaded(Columns());
     m_cols.reset(fields);
     m_changed = false;
     m_fileProtected = true;
     m_loadFailure = failure;
     reloaded();
+    if (abandoned)
+        loadEnded(failure);
 }
 
 void SharedTable::markDirty(quint32 row)
@@ -215,10 +299,13 @@ void SharedTable::compactIfWorthIt()
         store->remapRows(map);
 }
 
-void SharedTable::reloaded()
+void SharedTable::reloaded(const std::shared_ptr<RowOrder> &sorted)
 {
-    // Orders of the old rows are dropped; the first store to ask for one again sorts it.
+    // Orders of the old rows are dropped; the first store to ask for one again sorts it, unless
+    // it comes sorted with the rows.
     m_orders.clear();
+    if (sorted)
+        m_orders.push_back(sorted);
     for (TableStore *store : m_stores)
         store->m_order.reset();
     forEachOther(nullptr, [](TableStore &store) { store.tableReloaded(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/BackgroundLoad.h"
 #include "data/Columns.h"
 #include "data/RowOrder.h"
 #include "data/TableFile.h"
@@ -37,8 +38,16 @@ public:
     const QString &path() const { return m_path; }
 
     // Reads path into the table. Own file: the rows are the file's again and unwritten changes are
-    // dropped. Any other file: its rows replace the table's and count as unwritten.
+    // dropped. Any other file: its rows replace the table's and count as unwritten. A load going
+    // on in the background is given up.
     TableFile::Result load(const QString &path, const FieldList *expected);
+    // Reads the own file, which must have fields, on other threads and sorted by orderFields; the
+    // table holds no rows until they are in. Nothing may change it meanwhile: every call that
+    // needs the rows finishes the load first.
+    void loadInBackground(const FieldList &fields, const std::vector<int> &orderFields);
+    bool isLoading() const { return m_loading != nullptr; }
+    // Waits for the rows of a background load and takes them, or the failure to read them.
+    void finishLoad();
     // Starts empty. replaceFile: the next write replaces whatever the file holds.
     void startEmpty(const FieldList &fields, bool replaceFile);
     void protect(const TableFile::Result &failure, const FieldList &fields);
@@ -80,7 +89,13 @@ private:
 
     SharedTable() = default;
     void adoptLoaded(Columns &&rows);
-    void reloaded();
+    // The rows are those the own file held at the read of result.
+    void holdsTheFile(const TableFile::Result &result);
+    // Gives up a background load that other rows replace; false when there was none.
+    bool abandonLoad();
+    // Tells every store that the rows it waited for are in, or could not be read.
+    void loadEnded(const TableFile::Result &result);
+    void reloaded(const std::shared_ptr<RowOrder> &sorted = {});
     void compactIfWorthIt();
 
     std::vector<std::shared_ptr<RowOrder>> liveOrders();
@@ -91,6 +106,8 @@ private:
     quint64 m_knownWriteId = 0;
     bool m_writeWhole = false; // the file's row ids could not be kept
     bool m_replaceAny = false; // the rows did not come from the file
+    std::unique_ptr<BackgroundLoad> m_loading;
+    bool m_finishing = false;
 };
 
 template<typename F>

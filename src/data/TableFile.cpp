@@ -1,10 +1,13 @@
 #include "data/TableFile.h"
 
+#include "data/TableRows.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -116,39 +119,6 @@ const char *columnType(FieldType type)
         return " INTEGER";
     }
 }
-
-class Stmt
-{
-public:
-    Stmt(SQLite::Database &db, const std::string &sql)
-        : m_db(db.getHandle())
-    {
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw SQLite::Exception(m_db, sqlite3_errcode(m_db));
-    }
-    ~Stmt() { sqlite3_finalize(m_stmt); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-    sqlite3_stmt *get() const { return m_stmt; }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            throw SQLite::Exception(m_db, rc);
-        return false;
-    }
-    void run()
-    {
-        step();
-        sqlite3_reset(m_stmt);
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-};
 
 // A file cut short after its last commit shows as fewer bytes than its header counts.
 bool looksTruncated(const QString &path)
@@ -272,7 +242,7 @@ void insertRows(SQLite::Database &db, const Columns &rows, const std::vector<qui
         names += ", " + quoted(f.name);
         marks += ", ?";
     }
-    Stmt insert(db, "INSERT OR REPLACE INTO rows(" + names + ") VALUES(" + marks + ")");
+    Stmt insert(db.getHandle(), "INSERT OR REPLACE INTO rows(" + names + ") VALUES(" + marks + ")");
     sqlite3_stmt *s = insert.get();
     // A whole write converts each distinct text once; a write of a few rows converts only theirs.
     std::vector<std::vector<QByteArray>> utf8(fields.size());
@@ -336,128 +306,114 @@ void settleJournal(const QString &path)
     QFile::remove(path + QLatin1String("-journal"));
 }
 
-// Fills the columns straight from the statement: the hot loop of opening a large table. Fields
-// are taken type by type so the inner loops carry no switch.
-void loadRows(Stmt &q, const FieldList &fields, bool keepKeys, Columns &rows)
+} // namespace
+
+namespace {
+// What every read checks before it reads rows; the file's fields go to fields.
+Result checkFile(SQLite::Database &db, const QString &path, const FieldList *expected, FieldList *fields)
 {
-    struct TextTarget
-    {
-        int col;
-        quint64 bit;
-        std::vector<quint32> *texts;
-        TextPool *pool;
-    };
-    struct NumberTarget
-    {
-        int col;
-        quint64 bit;
-        std::vector<double> *values;
-    };
-    struct IntegerTarget
-    {
-        int col;
-        quint64 bit;
-        std::vector<qint64> *values;
-    };
-    std::vector<TextTarget> texts;
-    std::vector<NumberTarget> numbers;
-    std::vector<IntegerTarget> integers;
-    for (int f = 0; f < fields.size(); ++f) {
-        const quint64 bit = quint64(1) << f;
-        switch (fields.at(f).type) {
-        case FieldType::Text:
-            texts.push_back({f + 1, bit, &rows.textsOf(f), &rows.poolOf(f)});
-            break;
-        case FieldType::Number:
-            numbers.push_back({f + 1, bit, &rows.numbersOf(f)});
-            break;
-        default:
-            integers.push_back({f + 1, bit, &rows.integersOf(f)});
-        }
-    }
-    std::vector<quint64> &nulls = rows.nullMasks();
-    std::vector<quint32> &keys = rows.keys();
-    std::vector<quint8> &flags = rows.allFlags();
-    sqlite3_stmt *s = q.get();
-    quint32 renumber = 0;
-    // Memory is backed a stretch ahead of the rows read, never for rows the file may not hold.
-    constexpr quint32 kStretch = 65536;
-    while (q.step()) {
-        if (keys.size() % kStretch == 0)
-            rows.backRows(quint32(keys.size()), quint32(keys.size()) + kStretch);
-        keys.push_back(keepKeys ? quint32(sqlite3_column_int64(s, 0)) : ++renumber);
-        flags.push_back(Columns::Persisted);
-        quint64 mask = 0;
-        for (const TextTarget &t : texts) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, t.col));
-            if (!text) {
-                mask |= t.bit;
-                t.texts->push_back(0);
-            } else {
-                t.texts->push_back(t.pool->internUtf8(text, sqlite3_column_bytes(s, t.col)));
-            }
-        }
-        for (const NumberTarget &t : numbers) {
-            const bool null = sqlite3_column_type(s, t.col) == SQLITE_NULL;
-            mask |= null ? t.bit : 0;
-            t.values->push_back(null ? 0.0 : sqlite3_column_double(s, t.col));
-        }
-        for (const IntegerTarget &t : integers) {
-            const bool null = sqlite3_column_type(s, t.col) == SQLITE_NULL;
-            mask |= null ? t.bit : 0;
-            t.values->push_back(null ? 0 : sqlite3_column_int64(s, t.col));
-        }
-        nulls.push_back(mask);
+    Result result;
+    *fields = readFields(db, path, &result);
+    if (!result)
+        return result;
+    if (looksTruncated(path))
+        return failure(Error::Damaged, path, tr("the file is cut short."));
+    if (!rowsHoldFields(db, *fields))
+        return failure(Error::Damaged, path, tr("its rows do not match its field definitions."));
+    if (expected && *expected != *fields)
+        return failure(Error::OtherLayout, path, tr("the file holds a table of another layout."));
+    result.writeId = readWriteId(db);
+    return result;
+}
+
+Result readFailure(const QString &path, const SQLite::Exception &e)
+{
+    const Error error = errorOf(e.getErrorCode());
+    const QString reason = error == Error::NotATableFile ? tr("this is not a table file of this program.")
+                           : error == Error::Damaged     ? tr("the file is damaged (%1).").arg(e.what())
+                                                         : QString::fromUtf8(e.what());
+    return failure(error, path, reason);
+}
+
+// How many connections read the rows at once. Each range gets room for one row per row id, so
+// only ids about as many as the rows the file can hold are split.
+int connectionsFor(
+        const ReadOptions &options, qint64 fileSize, qint64 minRowid, qint64 maxRowid, qint64 mostRows)
+{
+    if (fileSize < options.parallelFrom)
+        return 1;
+    const quint64 lastOffset = quint64(maxRowid) - quint64(minRowid);
+    if (lastOffset >= quint64(mostRows) || lastOffset >= UINT32_MAX / 4)
+        return 1;
+    const int wanted = options.connections > 0 ? options.connections : QThread::idealThreadCount();
+    return int(std::clamp<quint64>(quint64(std::max(wanted, 1)), 1, std::min<quint64>(64, lastOffset + 1)));
+}
+} // namespace
+
+Result inspect(const QString &path, const FieldList *expected)
+{
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
+        FieldList fields;
+        return checkFile(db, path, expected, &fields);
+    } catch (const std::bad_alloc &) {
+        return failure(Error::Io, path, tr("there is not enough memory to load the table."));
+    } catch (const SQLite::Exception &e) {
+        return readFailure(path, e);
     }
 }
 
-} // namespace
-
-Result read(const QString &path, const FieldList *expected, Columns &rows)
+Result read(const QString &path, const FieldList *expected, Columns &rows, const ReadOptions &options)
 {
     Result result;
     try {
         // The connection never leaves this call, so SQLite need not lock it on every column read.
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
-        const FieldList fields = readFields(db, path, &result);
+        // One read transaction from the checks to the last row, so that connections reading
+        // ranges of the rows beside this one read the same write.
+        db.exec("BEGIN");
+        RowSource source;
+        source.path = path;
+        source.cancel = options.cancel;
+        result = checkFile(db, path, expected, &source.fields);
         if (!result)
             return result;
-        if (looksTruncated(path))
-            return failure(Error::Damaged, path, tr("the file is cut short."));
-        if (!rowsHoldFields(db, fields))
-            return failure(Error::Damaged, path, tr("its rows do not match its field definitions."));
-        if (expected && *expected != fields)
-            return failure(Error::OtherLayout, path, tr("the file holds a table of another layout."));
-        result.writeId = readWriteId(db);
-
+        source.writeId = result.writeId;
+        const FieldList &fields = source.fields;
         rows.reset(fields);
-        SQLite::Statement range(db, "SELECT min(rowid), max(rowid) FROM rows");
-        range.executeStep();
-        const qint64 minRowid = range.getColumn(0).getInt64();
-        const qint64 maxRowid = range.getColumn(1).getInt64();
+        // One of min() or max() alone is a look at one end of the table; both at once would read
+        // every row.
+        const qint64 minRowid = db.execAndGet("SELECT min(rowid) FROM rows").getInt64();
+        const qint64 maxRowid = db.execAndGet("SELECT max(rowid) FROM rows").getInt64();
         // Keys are 32-bit and unsigned: a wider or negative row id would be kept as another
         // row's key, so a change to it would land on the wrong row.
         if (minRowid < 0 || maxRowid > qint64(UINT32_MAX) - 1)
             result.renumbered = true; // the next write must be a whole one
+        source.keepKeys = !result.renumbered;
+        source.columns = "rowid";
+        for (const FieldDef &f : fields)
+            source.columns += ", " + quoted(f.name);
         // The largest id says nothing of how many rows there are; the file's size bounds them,
         // as every row takes a few bytes of it.
-        const qint64 mostRows = QFileInfo(path).size() / (fields.size() + 5) + 1;
+        const qint64 fileSize = QFileInfo(path).size();
+        const qint64 mostRows = fileSize / (fields.size() + 5) + 1;
+        const int connections = connectionsFor(options, fileSize, minRowid, maxRowid, mostRows);
+        result.connections = 1;
+        if (connections > 1) {
+            if (readRowsInRanges(source, minRowid, maxRowid, connections, rows)) {
+                result.connections = connections;
+                return result;
+            }
+            rows.reset(fields); // another program wrote meanwhile: this connection's view holds
+        }
         rows.reserveForLoad(quint32(std::clamp<qint64>(std::min(maxRowid, mostRows), 0, UINT32_MAX / 2)));
-        std::string names = "rowid";
-        for (const FieldDef &f : fields)
-            names += ", " + quoted(f.name);
-        Stmt q(db, "SELECT " + names + " FROM rows ORDER BY rowid");
-        loadRows(q, fields, !result.renumbered, rows);
+        readRowsInOrder(db.getHandle(), source, rows);
     } catch (const std::bad_alloc &) {
         rows.reset(expected ? *expected : FieldList());
         return failure(Error::Io, path, tr("there is not enough memory to load the table."));
     } catch (const SQLite::Exception &e) {
-        const Error error = errorOf(e.getErrorCode());
-        const QString reason = error == Error::NotATableFile ? tr("this is not a table file of this program.")
-                               : error == Error::Damaged     ? tr("the file is damaged (%1).").arg(e.what())
-                                                             : QString::fromUtf8(e.what());
         rows.reset(expected ? *expected : FieldList());
-        return failure(error, path, reason);
+        return readFailure(path, e);
     }
     return result;
 }
@@ -486,7 +442,7 @@ Result write(const QString &path, const Columns &rows, const Changes &changes)
             result.whole = true;
         } else {
             if (!changes.deletedKeys.empty()) {
-                Stmt del(db, "DELETE FROM rows WHERE rowid = ?");
+                Stmt del(db.getHandle(), "DELETE FROM rows WHERE rowid = ?");
                 for (quint32 key : changes.deletedKeys) {
                     sqlite3_bind_int64(del.get(), 1, key);
                     del.run();

@@ -48,6 +48,7 @@ void TableStore::setFileName(const QString &fileName)
 {
     if (fileName == m_fileName)
         return;
+    settle(); // the rows still coming belong to the table, wherever it goes
     m_fileName = fileName;
     // A table this store holds alone goes with it to the new file, and replaces what is there.
     if (m_table && m_table->m_stores.size() == 1)
@@ -61,7 +62,19 @@ bool TableStore::hasUnwrittenChanges() const
 
 bool TableStore::isFileProtected() const
 {
+    settle();
     return m_table && m_table->m_fileProtected;
+}
+
+bool TableStore::isLoading() const
+{
+    return m_table && m_table->isLoading();
+}
+
+void TableStore::settle() const
+{
+    if (m_table && m_table->isLoading())
+        m_table->finishLoad();
 }
 
 bool TableStore::fail(ErrorKind kind, const QString &message)
@@ -153,6 +166,8 @@ void TableStore::showRows()
             m_filterText.clear();
     }
     clearError();
+    if (m_table->isLoading())
+        return; // shown once they are in
     takeOrder();
     rebuildView(quint32(-1));
 }
@@ -228,6 +243,17 @@ bool TableStore::open()
                                                   : SharedTable::makePrivate(m_fileName, m_fields);
         if (!exists) {
             table->startEmpty(m_fields, false);
+        } else if (m_backgroundFrom >= 0 && !m_adoptsLayout
+                   && QFileInfo(m_fileName).size() >= m_backgroundFrom) {
+            // A file that would be refused is refused now; only reading the rows is left for later.
+            const TableFile::Result checked = TableFile::inspect(m_fileName, &m_fields);
+            std::vector<int> order;
+            if (!checked || !indexFieldsOf(m_indexText, &order))
+                order.clear();
+            if (checked)
+                table->loadInBackground(m_fields, order);
+            else
+                table->protect(checked, m_fields);
         } else {
             const TableFile::Result result = table->load(m_fileName, m_adoptsLayout ? nullptr : &m_fields);
             // Carry on empty in memory, but never let a write replace what could not be read.
@@ -249,7 +275,9 @@ bool TableStore::close()
     cancel();
     bool ok = true;
     const SharedTable &t = *m_table;
-    if (!t.path().isEmpty() && !t.m_fileProtected && (t.m_changed || !QFileInfo::exists(t.path())))
+    // Rows still being read cannot have changed; the read stops when no store wants them.
+    if (!t.isLoading() && !t.path().isEmpty() && !t.m_fileProtected
+        && (t.m_changed || !QFileInfo::exists(t.path())))
         ok = write();
     // Rows that could not be written stay in memory for the next write that succeeds.
     if (!ok && m_table->m_changed && m_table->m_stores.size() == 1)
@@ -268,7 +296,32 @@ bool TableStore::close()
 
 int TableStore::recordCount() const
 {
+    settle();
     return int(shownRows().size());
+}
+
+int TableStore::rowsShown() const
+{
+    settle();
+    return int(shownRows().size()) + (m_pendingShown ? 1 : 0);
+}
+
+bool TableStore::eof() const
+{
+    settle();
+    return m_eof;
+}
+
+bool TableStore::bof() const
+{
+    settle();
+    return m_bof;
+}
+
+int TableStore::recNo() const
+{
+    settle();
+    return m_current;
 }
 
 QVariant TableStore::value(int field) const
@@ -283,6 +336,7 @@ QVariant TableStore::value(const QString &field) const
 
 QVariant TableStore::valueAt(int row, int field) const
 {
+    settle();
     if (row < 0 || row >= rowsShown() || field < 0 || field >= fieldCount())
         return {};
     const quint32 r = viewRow(row);
@@ -301,6 +355,7 @@ bool TableStore::setValue(const QString &field, const QVariant &value)
 
 bool TableStore::setValue(int field, const QVariant &value)
 {
+    settle();
     if (!isEditing())
         return fail(ErrorKind::State, tr("The table is not being edited."));
     if (field < 0 || field >= fieldCount())
@@ -318,6 +373,7 @@ bool TableStore::setValue(int field, const QVariant &value)
 
 bool TableStore::append()
 {
+    settle();
     clearError();
     if (!isOpen())
         return fail(ErrorKind::State, tr("The table is not open."));
@@ -344,6 +400,7 @@ bool TableStore::append()
 
 bool TableStore::edit()
 {
+    settle();
     clearError();
     if (isEditing())
         return true;
@@ -359,6 +416,7 @@ bool TableStore::edit()
 
 bool TableStore::post()
 {
+    settle();
     if (!isEditing())
         return true;
     clearError();
@@ -395,6 +453,7 @@ void TableStore::cancel()
 
 bool TableStore::remove()
 {
+    settle();
     clearError();
     if (m_state == State::Insert) {
         cancel();
@@ -413,6 +472,7 @@ bool TableStore::remove()
 
 bool TableStore::removeShown()
 {
+    settle();
     clearError();
     if (isEditing())
         cancel();
@@ -427,13 +487,15 @@ bool TableStore::removeShown()
 
 void TableStore::first()
 {
-    if (!ensureBrowse())
+    // Rows still being read come with the cursor on the first.
+    if (isLoading() || !ensureBrowse())
         return;
     setCurrent(0, CurrentNotice::Always);
 }
 
 void TableStore::last()
 {
+    settle();
     if (!ensureBrowse())
         return;
     setCurrent(rowsShown() - 1, CurrentNotice::Always);
@@ -441,6 +503,7 @@ void TableStore::last()
 
 void TableStore::next()
 {
+    settle();
     if (!ensureBrowse())
         return;
     m_bof = false;
@@ -454,6 +517,7 @@ void TableStore::next()
 
 void TableStore::prior()
 {
+    settle();
     if (!ensureBrowse())
         return;
     m_eof = false;
@@ -467,6 +531,7 @@ void TableStore::prior()
 
 bool TableStore::setRecNo(int row)
 {
+    settle();
     if (row < 0 || row >= rowsShown() || !ensureBrowse())
         return false;
     setCurrent(row);
@@ -476,6 +541,7 @@ bool TableStore::setRecNo(int row)
 
 bool TableStore::locate(const QString &field, const QVariant &value)
 {
+    settle();
     clearError();
     const int f = fieldIndex(field);
     if (f < 0)

@@ -53,6 +53,12 @@ public:
     void setFileName(const QString &fileName);
     // Not shared: the store reads and writes its file on its own, as another program would.
     void setShared(bool shared) { m_shared = shared; }
+    // A file of at least bytes is opened at once and its rows read in the background: the store
+    // is open, and a call that needs the rows waits for them. Negative (the default): never.
+    void setLoadInBackgroundFrom(qint64 bytes) { m_backgroundFrom = bytes; }
+    // Its rows are still being read in the background; waitForRows() returns once they are in.
+    bool isLoading() const;
+    void waitForRows() { settle(); }
 
     // Life cycle. open() reads the file, or starts empty when there is none; a file that cannot
     // be read leaves the store open and empty, with the file protected from being written.
@@ -83,10 +89,10 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
+    bool eof() const;
+    bool bof() const;
     int recordCount() const;
-    int recNo() const { return m_current; }
+    int recNo() const;
     bool setRecNo(int row);
     bool locate(const QString &field, const QVariant &value);
 
@@ -97,7 +103,7 @@ public:
     bool setValue(int field, const QVariant &value);
     // Value of any row shown, for views.
     QVariant valueAt(int row, int field) const;
-    int rowsShown() const { return int(shownRows().size()) + (m_pendingShown ? 1 : 0); }
+    int rowsShown() const;
 
     // Filter and index order.
     bool setFilter(const QString &text);
@@ -122,10 +128,17 @@ Q_SIGNALS:
     void reset();
     void currentChanged(int row);
     void stateChanged(TableStore::State state);
+    // Rows read in the background: a call is about to wait for them (its handlers must not use
+    // the store), and they are in; when ok is false the file could not be read, as message says,
+    // and the store is open and empty with the file protected.
+    void waitingForRows();
+    void rowsLoaded(bool ok, const QString &message);
 
 private:
     friend class SharedTable;
 
+    // Waits for rows still being read in the background.
+    void settle() const;
     bool fail(ErrorKind kind, const QString &message);
     void clearError();
     void setState(State state);
@@ -182,6 +195,7 @@ private:
     FieldList m_fields;
     QString m_fileName;
     bool m_shared = true;
+    qint64 m_backgroundFrom = -1;
     State m_state = State::Inactive;
     bool m_adoptsLayout = false; // made without fields: takes the layout of each file it reads
     Columns m_pending;           // the row being edited or inserted, seen by no other store

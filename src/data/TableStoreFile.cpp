@@ -9,7 +9,8 @@
 bool TableStore::write()
 {
     clearError();
-    if (!isOpen() || m_table->path().isEmpty())
+    // Rows still being read cannot have changed: the file holds them already.
+    if (!isOpen() || m_table->path().isEmpty() || m_table->isLoading())
         return true;
     if (m_table->m_fileProtected) {
         return fail(ErrorKind::Damaged,
@@ -38,6 +39,7 @@ bool TableStore::write()
 
 bool TableStore::writeTo(const QString &path)
 {
+    settle();
     clearError();
     if (!isOpen())
         return true;

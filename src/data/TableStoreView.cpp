@@ -164,7 +164,7 @@ bool TableStore::setFilter(const QString &text)
     m_filterText = text;
     m_filter = std::move(parsed);
     m_termMasks.clear();
-    if (isOpen() && ensureBrowse())
+    if (isOpen() && !isLoading() && ensureBrowse())
         rebuildView(m_current >= 0 ? viewRow(m_current) : kNoRow);
     return true;
 }
@@ -174,7 +174,7 @@ void TableStore::setFiltered(bool filtered)
     if (filtered == m_filtered)
         return;
     m_filtered = filtered;
-    if (isOpen() && ensureBrowse())
+    if (isOpen() && !isLoading() && ensureBrowse())
         rebuildView(m_current >= 0 ? viewRow(m_current) : kNoRow);
 }
 
@@ -185,7 +185,7 @@ void TableStore::setCaseInsensitive(bool insensitive)
         return;
     m_filterCase = cs;
     m_termMasks.clear();
-    if (isOpen() && ensureBrowse())
+    if (isOpen() && !isLoading() && ensureBrowse())
         rebuildView(m_current >= 0 ? viewRow(m_current) : kNoRow);
 }
 
@@ -212,7 +212,7 @@ bool TableStore::setIndexFieldNames(const QString &names)
         return false;
     m_indexText = names;
     m_indexFields = std::move(indexFields);
-    if (isOpen() && ensureBrowse()) {
+    if (isOpen() && !isLoading() && ensureBrowse()) {
         const quint32 keep = m_current >= 0 ? viewRow(m_current) : kNoRow;
         takeOrder();
         rebuildView(keep);

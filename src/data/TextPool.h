@@ -31,8 +31,16 @@ private:
     QHash<QString, quint32> m_byText;
     QHash<QByteArray, quint32> m_byUtf8;
     mutable std::vector<quint32> m_ranks;
-    // Rows read from a file often repeat the text of the row before.
-    std::string m_lastUtf8;
-    quint32 m_lastIndex = 0;
-    bool m_hasLast = false;
+    // Rows read from a file often repeat the text of the row before, or one of a few texts met
+    // lately (the symbols of one quote run): those are found without hashing the whole text.
+    struct Recent
+    {
+        qsizetype size = -1; // none yet
+        quint64 head = 0;    // the first and last eight bytes, which are all of a short text
+        quint64 tail = 0;
+        std::string utf8;
+        quint32 index = 0;
+    };
+    std::vector<Recent> m_recent; // made at the first text read
+    size_t m_lastSlot = 0;        // of the text met last
 };

@@ -212,7 +212,7 @@ void TTillwick1::quoteAccount()
     TQuoteBtn->setText(QStringLiteral("Quote"));
     TQuoteBtn->setEnabled(true);
     setQuoteControlsEnabled(true);
-    m_busyAction->setVisible(false);
+    m_busyAction->setVisible(ClientDataSet3->isLoading());
     Label20->hide();
 
     s.write();

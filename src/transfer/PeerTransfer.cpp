@@ -230,6 +230,7 @@ void TTillwick1::SendFileBtnClick()
         if (wasOpen[i])
             stores[i]->open();
     }
+    followHistoryLoad();
     FindDevBtn->setEnabled(true);
     SendFileBtn->setEnabled(!m_peers.isEmpty());
     if (!failure.isEmpty()) {

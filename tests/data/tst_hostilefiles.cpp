@@ -4,12 +4,12 @@
 #include "support/ChildRun.h"
 #include "support/Sanitizers.h"
 #include "support/ScopedWorkDir.h"
+#include "support/SqlFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -65,14 +65,8 @@ void makeFile(const QString &path, const QByteArray &sql)
         }
         QVERIFY(store.close());
     }
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
-    const QByteArray message = error ? QByteArray(error) : QByteArray();
-    sqlite3_free(error);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, message.constData());
+    const QString error = runSqlOn(path, sql);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 // The child: opens the file under the memory limit and prints what it holds.

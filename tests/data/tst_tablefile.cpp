@@ -1,13 +1,12 @@
 // Table stores and their files: values back exactly, replaced and unreadable files untouched.
 #include "data/TableStore.h"
 #include "support/ScopedWorkDir.h"
+#include "support/SqlFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -58,10 +57,8 @@ QStringList names(TableStore &store)
 
 void writeSqlite(const QString &path, const char *sql)
 {
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    const QString error = runSqlOn(path, sql);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 } // namespace
 
