@@ -54,21 +54,6 @@ QString AppSession::dataPath(const QString &fileName) const
     return m_dir.path() + QStringLiteral("/DataFiles/") + fileName;
 }
 
-void seedTable(const QString &path, const QString &layoutFileName, const QList<QVariantMap> &rows)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    TableStore store(fieldsOfFile(layoutFileName));
-    store.setFileName(path);
-    QVERIFY2(store.open(), qPrintable(store.lastError()));
-    for (const QVariantMap &row : rows) {
-        QVERIFY(store.append());
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            QVERIFY2(store.setValue(it.key(), it.value()), qPrintable(store.lastError()));
-        QVERIFY(store.post());
-    }
-    QVERIFY2(store.close(), qPrintable(store.lastError()));
-}
-
 QTimer *answerConfirmation(bool ok)
 {
     auto *timer = new QTimer;
@@ -82,4 +67,18 @@ QTimer *answerConfirmation(bool ok)
     });
     timer->start();
     return timer;
+}
+
+void seedAndStart(AppSession &app, const Seed &seed)
+{
+    app.stop();
+    const auto write = [&app](const char *file, const QList<QVariantMap> &rows) {
+        if (!rows.isEmpty())
+            seedTable(app.dataPath(QLatin1String(file)), QLatin1String(file), rows);
+    };
+    write("Accounts.cds", seed.accounts);
+    write("Summary.cds", seed.holdings);
+    write("Purchases.cds", seed.transactions);
+    write("History.cds", seed.history);
+    app.start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Records.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QString>
@@ -33,10 +34,9 @@ private:
     bool m_running = false;
 };
 
-// Writes rows into a table file of the data folder before the program starts; each row maps
-// field names to values.
-void seedTable(const QString &path, const QString &layoutFileName, const QList<QVariantMap> &rows);
-
 // Answers the confirmation window the next time it shows, by clicking "OK" or "Cancel". Deleting
 // the returned timer withdraws the answer.
 QTimer *answerConfirmation(bool ok);
+
+// Stops the program, writes the given tables into its data folder and starts it again.
+void seedAndStart(AppSession &app, const Seed &seed);

@@ -3,9 +3,11 @@
 #include "data/DateText.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
-#include "support/AppSession.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 
 QVariantMap accountRecord(const QString &number, const QString &name, const QString &desc, double total)
 {
@@ -62,18 +64,19 @@ QVariantMap historyRecord(const QString &accountNo, const QString &symbol, doubl
     return row;
 }
 
-void seedAndStart(AppSession &app, const Seed &seed)
+void seedTable(const QString &path, const QString &layoutFileName, const QList<QVariantMap> &rows)
 {
-    app.stop();
-    const auto write = [&app](const char *file, const QList<QVariantMap> &rows) {
-        if (!rows.isEmpty())
-            seedTable(app.dataPath(QLatin1String(file)), QLatin1String(file), rows);
-    };
-    write("Accounts.cds", seed.accounts);
-    write("Summary.cds", seed.holdings);
-    write("Purchases.cds", seed.transactions);
-    write("History.cds", seed.history);
-    app.start();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    TableStore store(fieldsOfFile(layoutFileName));
+    store.setFileName(path);
+    QVERIFY2(store.open(), qPrintable(store.lastError()));
+    for (const QVariantMap &row : rows) {
+        QVERIFY(store.append());
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            QVERIFY2(store.setValue(it.key(), it.value()), qPrintable(store.lastError()));
+        QVERIFY(store.post());
+    }
+    QVERIFY2(store.close(), qPrintable(store.lastError()));
 }
 
 QList<QVariantMap> readTable(const QString &path, const QString &layoutFileName)

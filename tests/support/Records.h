@@ -5,8 +5,6 @@
 #include <QString>
 #include <QVariantMap>
 
-class AppSession;
-
 // Rows for seeding the program's table files before it starts.
 QVariantMap accountRecord(const QString &number, const QString &name, const QString &desc, double total = 0);
 // A holding with its extension and difference worked out as the program would.
@@ -24,8 +22,7 @@ QVariantMap historyRecord(const QString &accountNo, const QString &symbol, doubl
 // Every row of a table file as the program would read it at start; empty when the file is missing.
 QList<QVariantMap> readTable(const QString &path, const QString &layoutFileName);
 
-// Stops the program, writes the given tables into its data folder and starts it again. Empty lists
-// leave their files alone.
+// Tables to write into a data folder; empty lists leave their files alone.
 struct Seed
 {
     QList<QVariantMap> accounts;
@@ -33,4 +30,7 @@ struct Seed
     QList<QVariantMap> transactions;
     QList<QVariantMap> history;
 };
-void seedAndStart(AppSession &app, const Seed &seed);
+
+// Writes rows into a table file of the data folder before the program starts; each row maps
+// field names to values.
+void seedTable(const QString &path, const QString &layoutFileName, const QList<QVariantMap> &rows);
