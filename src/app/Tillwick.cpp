@@ -108,12 +108,31 @@ void TTillwick1::createStores()
 
 void TTillwick1::connectHandlers()
 {
+    connectWindowHandlers();
+    connectAccountHandlers();
+    connectHoldingsHandlers();
+    connectLedgerHandlers();
+    bindStores();
+    connectOptionsHandlers();
+}
+
+// The window's own controls: the timer, closing, the menu, the tabs, help and backup.
+void TTillwick1::connectWindowHandlers()
+{
     connect(Timer1, &QTimer::timeout, this, &TTillwick1::Timer1Timer);
     connect(TCloseBtn, &QPushButton::clicked, this, &TTillwick1::TCloseBtnClick);
     connect(MenuItem7, &QAction::triggered, this, &TTillwick1::MenuItem7Click);
     connect(TMenuBtn, &QPushButton::clicked, this, &TTillwick1::TMenuBtnClick);
     connect(TabControl1, &QTabWidget::currentChanged, this, &TTillwick1::TabControl1Change);
+    connect(THelpBtn, &QPushButton::clicked, this, &TTillwick1::THelpBtnClick);
+    connect(RDBACKREST1, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST1Change);
+    connect(RDBACKREST2, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST2Change);
+    connect(BackRestBtn, &QPushButton::clicked, this, &TTillwick1::BackRestBtnClick);
+}
 
+// The account tree, its panel and what acts on a whole account.
+void TTillwick1::connectAccountHandlers()
+{
     connect(TreeView1, &QTreeWidget::itemClicked, this, &TTillwick1::TreeView1Click);
     connect(TreeView1, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(at));
@@ -132,7 +151,11 @@ void TTillwick1::connectHandlers()
     connect(pmnuMerge, &QAction::triggered, this, &TTillwick1::TMergeBtnClick);
     connect(TPrintBtn, &QPushButton::clicked, this, &TTillwick1::TPrintBtnClick);
     connect(pmnuPrint, &QAction::triggered, this, &TTillwick1::TPrintBtnClick);
+}
 
+// The holdings grid and its buttons: rows, order, totals and quotes.
+void TTillwick1::connectHoldingsHandlers()
+{
     StringGrid1->setPopupMenu(PopupMenu2);
     connect(StringGrid1, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid1Click);
     connect(StringGrid1, &StringGrid::cellClicked, this, &TTillwick1::StringGrid1CellClick);
@@ -158,7 +181,11 @@ void TTillwick1::connectHandlers()
     connect(TSinglQtBtn, &QPushButton::clicked, this, &TTillwick1::TSinglQtBtnClick);
     connect(TAllQtBtn, &QPushButton::clicked, this, &TTillwick1::TAllQtBtnClick);
     connect(TRenameBtn, &QPushButton::clicked, this, &TTillwick1::TRenameBtnClick);
+}
 
+// Purchases, sales and splits, their dates, and the history grid.
+void TTillwick1::connectLedgerHandlers()
+{
     StringGrid4->setReadOnly(true);
     StringGrid4->setRowSelection(true);
     connect(StringGrid4, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid4Click);
@@ -182,7 +209,11 @@ void TTillwick1::connectHandlers()
     StringGrid3->setReadOnly(true);
     StringGrid3->setRowSelection(true);
     connect(StringGrid3, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid3Click);
+}
 
+// Grids and entry boxes show the stores' fields.
+void TTillwick1::bindStores()
+{
     StringGrid1->setStore(ClientDataSet1, QStringLiteral("ClientDataSet1"));
     StringGrid4->setStore(ClientDataSet1, QStringLiteral("ClientDataSet1"));
     StringGrid2->setStore(ClientDataSet2, QStringLiteral("ClientDataSet2"));
@@ -197,7 +228,11 @@ void TTillwick1::connectHandlers()
                             new FieldBinder(CMBTRAN, ClientDataSet2, QStringLiteral("Transaction"), this)};
     m_entryBinders
             = QList<FieldBinder *>{m_edit8Binder, m_edit9Binder, m_edit10Binder} + m_transactionBinders;
+}
 
+// The Options tab, the graphs' menu and panels dropped on the holdings grid.
+void TTillwick1::connectOptionsHandlers()
+{
     connect(ListBox1, &QListWidget::itemClicked, this, &TTillwick1::ListBox1ItemClick);
     connect(CheckBox1, &QCheckBox::toggled, this, &TTillwick1::CheckBox1Change);
     connect(CheckBox2, &QCheckBox::toggled, this, &TTillwick1::CheckBox2Change);
@@ -220,10 +255,6 @@ void TTillwick1::connectHandlers()
     StringGrid1->viewport()->installEventFilter(this);
     Panel1->installEventFilter(this);
     Panel6->installEventFilter(this);
-    connect(THelpBtn, &QPushButton::clicked, this, &TTillwick1::THelpBtnClick);
-    connect(RDBACKREST1, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST1Change);
-    connect(RDBACKREST2, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST2Change);
-    connect(BackRestBtn, &QPushButton::clicked, this, &TTillwick1::BackRestBtnClick);
 }
 
 void TTillwick1::closeAllStores()

@@ -538,9 +538,17 @@ private:
     void createPurchasesTab();
     void createHistoryTab();
     void createOptionsTab();
+    QWidget *createTransferGroup(QWidget *parent);
+    QWidget *createBackupGroup(QWidget *parent);
     void createStatusBar();
     void createMenus();
     void connectHandlers();
+    void connectWindowHandlers();
+    void connectAccountHandlers();
+    void connectHoldingsHandlers();
+    void connectLedgerHandlers();
+    void bindStores();
+    void connectOptionsHandlers();
     void sortHoldings(const QString &order);
     void filterTransactionsToHolding();
     void startTransaction();

@@ -337,6 +337,55 @@ void TTillwick1::createHistoryTab()
     TabControl1->addTab(TabItem4, QStringLiteral("History"));
 }
 
+// Sending all data to another running copy: the copies found, Find, Send and the IP version.
+QWidget *TTillwick1::createTransferGroup(QWidget *parent)
+{
+    auto *transfer = named(new QGroupBox(parent), "GRPTRANSFER");
+    auto *transferLayout = new QGridLayout(transfer);
+    Label12 = label(QStringLiteral("Select other Device to Transfer Files:"), transfer, "Label12");
+    transferLayout->addWidget(Label12, 0, 0, 1, 3);
+    CMBUSERS = named(new QComboBox(transfer), "CMBUSERS");
+    CMBUSERS->setEditable(true);
+    CMBUSERS->setMinimumContentsLength(16);
+    CMBUSERS->setAccessibleName(Label12->text());
+    Label12->setBuddy(CMBUSERS);
+    transferLayout->addWidget(CMBUSERS, 1, 0);
+    FindDevBtn = named(new QPushButton(QStringLiteral("Find"), transfer), "FindDevBtn");
+    transferLayout->addWidget(FindDevBtn, 1, 1);
+    SendFileBtn = named(new QPushButton(QStringLiteral("Send"), transfer), "SendFileBtn");
+    SendFileBtn->setEnabled(false);
+    transferLayout->addWidget(SendFileBtn, 1, 2);
+    GRPIPV = named(new QGroupBox(QStringLiteral(" Select IP Version "), transfer), "GRPIPV");
+    auto *ipLayout = new QHBoxLayout(GRPIPV);
+    RDIPV4 = named(new QRadioButton(QStringLiteral("IPV4"), GRPIPV), "RDIPV4");
+    RDIPV4->setToolTip(
+            QStringLiteral("if your network uses IP Version 4 Addressing, be sure this is Checked"));
+    RDIPV4->setChecked(true);
+    RDIPV6 = named(new QRadioButton(QStringLiteral("IPV6"), GRPIPV), "RDIPV6");
+    RDIPV6->setToolTip(
+            QStringLiteral("if your network uses IP Version 6 Addressing, be sure this is Checked"));
+    ipLayout->addWidget(RDIPV4);
+    ipLayout->addWidget(RDIPV6);
+    transferLayout->addWidget(GRPIPV, 2, 0, 1, 3);
+    return transfer;
+}
+
+QWidget *TTillwick1::createBackupGroup(QWidget *parent)
+{
+    GroupBox1 = named(new QGroupBox(QStringLiteral(" Backup or Restore All Files "), parent), "GroupBox1");
+    auto *backupLayout = new QHBoxLayout(GroupBox1);
+    RDBACKREST1
+            = named(new QRadioButton(QStringLiteral("Backup All Tillwick Files"), GroupBox1), "RDBACKREST1");
+    RDBACKREST1->setChecked(true);
+    RDBACKREST2
+            = named(new QRadioButton(QStringLiteral("Restore All Tillwick Files"), GroupBox1), "RDBACKREST2");
+    BackRestBtn = named(new QPushButton(QStringLiteral("BackUp"), GroupBox1), "BackRestBtn");
+    backupLayout->addWidget(RDBACKREST1);
+    backupLayout->addWidget(RDBACKREST2);
+    backupLayout->addWidget(BackRestBtn);
+    return GroupBox1;
+}
+
 void TTillwick1::createOptionsTab()
 {
     TabItem5 = named(new QWidget, "TabItem5");
@@ -403,46 +452,8 @@ void TTillwick1::createOptionsTab()
     ColorPicker1->setToolTip(tr("Grid text colour"));
     form->addWidget(ColorPicker1);
 
-    auto *transfer = named(new QGroupBox(Panel2), "GRPTRANSFER");
-    auto *transferLayout = new QGridLayout(transfer);
-    Label12 = label(QStringLiteral("Select other Device to Transfer Files:"), transfer, "Label12");
-    transferLayout->addWidget(Label12, 0, 0, 1, 3);
-    CMBUSERS = named(new QComboBox(transfer), "CMBUSERS");
-    CMBUSERS->setEditable(true);
-    CMBUSERS->setMinimumContentsLength(16);
-    CMBUSERS->setAccessibleName(Label12->text());
-    Label12->setBuddy(CMBUSERS);
-    transferLayout->addWidget(CMBUSERS, 1, 0);
-    FindDevBtn = named(new QPushButton(QStringLiteral("Find"), transfer), "FindDevBtn");
-    transferLayout->addWidget(FindDevBtn, 1, 1);
-    SendFileBtn = named(new QPushButton(QStringLiteral("Send"), transfer), "SendFileBtn");
-    SendFileBtn->setEnabled(false);
-    transferLayout->addWidget(SendFileBtn, 1, 2);
-    GRPIPV = named(new QGroupBox(QStringLiteral(" Select IP Version "), transfer), "GRPIPV");
-    auto *ipLayout = new QHBoxLayout(GRPIPV);
-    RDIPV4 = named(new QRadioButton(QStringLiteral("IPV4"), GRPIPV), "RDIPV4");
-    RDIPV4->setToolTip(
-            QStringLiteral("if your network uses IP Version 4 Addressing, be sure this is Checked"));
-    RDIPV4->setChecked(true);
-    RDIPV6 = named(new QRadioButton(QStringLiteral("IPV6"), GRPIPV), "RDIPV6");
-    RDIPV6->setToolTip(
-            QStringLiteral("if your network uses IP Version 6 Addressing, be sure this is Checked"));
-    ipLayout->addWidget(RDIPV4);
-    ipLayout->addWidget(RDIPV6);
-    transferLayout->addWidget(GRPIPV, 2, 0, 1, 3);
-    GroupBox1 = named(new QGroupBox(QStringLiteral(" Backup or Restore All Files "), Panel2), "GroupBox1");
-    auto *backupLayout = new QHBoxLayout(GroupBox1);
-    RDBACKREST1
-            = named(new QRadioButton(QStringLiteral("Backup All Tillwick Files"), GroupBox1), "RDBACKREST1");
-    RDBACKREST1->setChecked(true);
-    RDBACKREST2
-            = named(new QRadioButton(QStringLiteral("Restore All Tillwick Files"), GroupBox1), "RDBACKREST2");
-    BackRestBtn = named(new QPushButton(QStringLiteral("BackUp"), GroupBox1), "BackRestBtn");
-    backupLayout->addWidget(RDBACKREST1);
-    backupLayout->addWidget(RDBACKREST2);
-    backupLayout->addWidget(BackRestBtn);
-    form->addWidget(transfer);
-    form->addWidget(GroupBox1);
+    form->addWidget(createTransferGroup(Panel2));
+    form->addWidget(createBackupGroup(Panel2));
     form->addStretch(1);
 
     auto *scroll = new QScrollArea(TabItem5);

@@ -107,6 +107,46 @@ double number(const QVariant &v)
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
+// Each holding's records, as a filter on its account and symbol would show them: the store's rows
+// in its order, grouped in one pass instead of filtering it once a holding. goOn is asked now and
+// then whether to carry on.
+template<typename GoOn>
+QHash<QString, std::vector<int>> recordsByHolding(TableStore &detail, const Fields &d, const GoOn &goOn)
+{
+    QHash<QString, std::vector<int>> blocks;
+    if (!detail.filter().isEmpty())
+        detail.setFilter(QString());
+    const int rows = detail.rowsShown();
+    for (int r = 0; r < rows; ++r) {
+        if ((r & 4095) == 4095 && !goOn())
+            break;
+        blocks[holdingKey(detail.valueAt(r, d.account).toString(), detail.valueAt(r, d.symbol).toString())]
+                .push_back(r);
+    }
+    return blocks;
+}
+
+// A purchase or history record into the report's row; the account stays the holding's.
+void readRecord(ReportRow &row, const TableStore &detail, int r, const Fields &d, TPrntPrmt1::Report report)
+{
+    row.frstAccountNo = detail.valueAt(r, d.frst).toString();
+    row.symbol = detail.valueAt(r, d.symbol).toString();
+    row.name = detail.valueAt(r, d.name).toString();
+    row.numbers[0] = detail.valueAt(r, d.quantity);
+    row.numbers[1] = detail.valueAt(r, d.price);
+    row.numbers[2] = detail.valueAt(r, d.extension);
+    if (report == TPrntPrmt1::Report::Purchase) {
+        row.numbers[3] = row.numbers[4] = row.numbers[5] = QVariant();
+        row.when = detail.valueAt(r, d.transDate);
+        row.transaction = detail.valueAt(r, d.transaction).toString();
+    } else {
+        row.numbers[3] = detail.valueAt(r, d.aveCost);
+        row.numbers[4] = detail.valueAt(r, d.difference);
+        row.numbers[5] = detail.valueAt(r, d.percent);
+        row.when = detail.valueAt(r, d.lastUpdated);
+    }
+}
+
 } // namespace
 
 // The page painter: every line of the walk on the running print job.
@@ -149,21 +189,9 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
         const Fields h(*view);
         const bool detailOpen = detail && detail->isOpen();
         const Fields d(detailOpen ? *detail : *view);
-        // Each holding's records, as a filter on its account and symbol would show them: the
-        // store's rows in its order, grouped in one pass instead of filtering it once a holding.
         QHash<QString, std::vector<int>> blocks;
-        if (detailOpen) {
-            if (!detail->filter().isEmpty())
-                detail->setFilter(QString());
-            const int rows = detail->rowsShown();
-            for (int r = 0; r < rows; ++r) {
-                if ((r & 4095) == 4095 && !tick(0, holdings))
-                    break;
-                blocks[holdingKey(detail->valueAt(r, d.account).toString(),
-                                  detail->valueAt(r, d.symbol).toString())]
-                        .push_back(r);
-            }
-        }
+        if (detailOpen)
+            blocks = recordsByHolding(*detail, d, [&] { return tick(0, holdings); });
         static const std::vector<int> none;
         ReportRow row;
         for (int i = 0; i < holdings && !m_cancelled; ++i) {
@@ -203,23 +231,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
                 for (int k = 0; k < records && !m_cancelled; ++k) {
                     if ((k & 1023) == 1023 && !tick(i, holdings))
                         break;
-                    const int r = positions[size_t(k)];
-                    row.frstAccountNo = detail->valueAt(r, d.frst).toString();
-                    row.symbol = detail->valueAt(r, d.symbol).toString();
-                    row.name = detail->valueAt(r, d.name).toString();
-                    row.numbers[0] = detail->valueAt(r, d.quantity);
-                    row.numbers[1] = detail->valueAt(r, d.price);
-                    row.numbers[2] = detail->valueAt(r, d.extension);
-                    if (report == Report::Purchase) {
-                        row.numbers[3] = row.numbers[4] = row.numbers[5] = QVariant();
-                        row.when = detail->valueAt(r, d.transDate);
-                        row.transaction = detail->valueAt(r, d.transaction).toString();
-                    } else {
-                        row.numbers[3] = detail->valueAt(r, d.aveCost);
-                        row.numbers[4] = detail->valueAt(r, d.difference);
-                        row.numbers[5] = detail->valueAt(r, d.percent);
-                        row.when = detail->valueAt(r, d.lastUpdated);
-                    }
+                    readRecord(row, *detail, positions[size_t(k)], d, report);
                     sink.row(row);
                     total += number(row.numbers[2]);
                 }
