@@ -11,6 +11,7 @@
 #include "help/HelpWin.h"
 #include "ledger/ChartData.h"
 #include "ledger/ChartView.h"
+#include "quotes/GridColumns.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -230,14 +231,14 @@ void THistArch1::FormShow()
     if (!OpenArchive())
         return;
     TableStore &a = *ClientDataSet8;
-    StringGrid1->hideColumn(0);
-    for (int column = 1; column < StringGrid1->columnCount(); ++column)
+    StringGrid1->hideColumn(HoldingColumn::ID);
+    for (int column = HoldingColumn::ID + 1; column < StringGrid1->columnCount(); ++column)
         StringGrid1->setColumnWidth(column, 160);
     const QSignalBlocker block(CMBFIELDFLT);
     CMBFIELDFLT->clear();
     for (const FieldDef &field : a.fields())
         CMBFIELDFLT->addItem(field.name);
-    CMBFIELDFLT->setCurrentIndex(2);
+    CMBFIELDFLT->setCurrentIndex(HoldingColumn::AccountNo);
     Edit1->setText(a.recNo() >= 0 ? a.value(QStringLiteral("AccountNo")).toString() : QString());
     // Each showing starts a fresh query: lines kept from an earlier showing would join this one
     // without an operator between them, a filter nobody could apply.
