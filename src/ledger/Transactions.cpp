@@ -134,7 +134,7 @@ void TTillwick1::refreshHoldingLine()
     const QString symbol = store->valueAt(row, store->fieldIndex(QStringLiteral("Symbol"))).toString();
     QTreeWidgetItem *account = TreeView1->topLevelItem(at);
     for (int i = 0; i < account->childCount(); ++i) {
-        if (account->child(i)->text(0).startsWith(symbol + QStringLiteral(" - "))) {
+        if (account->child(i)->data(0, kTreeLineKeyRole).toString() == symbol) {
             account->child(i)->setText(0, holdingLineText(*store, row));
             return;
         }
