@@ -62,15 +62,22 @@ void TTillwick1::AddHoldingLines()
 {
     if (ClientDataSet1->recordCount() == 0)
         return;
-    for (ClientDataSet1->first(); !ClientDataSet1->eof(); ClientDataSet1->next()) {
+    addEveryHoldingLine();
+    SetupGrid1();
+}
+
+void TTillwick1::addEveryHoldingLine()
+{
+    const auto takeAccount = [this] {
         FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
         CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
+    };
+    for (ClientDataSet1->first(); !ClientDataSet1->eof(); ClientDataSet1->next()) {
+        takeAccount();
         AddHoldingLine();
     }
     ClientDataSet1->first();
-    FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
-    CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
-    SetupGrid1();
+    takeAccount();
 }
 
 void TTillwick1::AddHoldingLine()
@@ -248,14 +255,7 @@ void TTillwick1::pmnuDeleteClick()
     ClientDataSet4->close();
     BuildAccountTree();
     ClientDataSet1->setFilter(QString());
-    for (ClientDataSet1->first(); !ClientDataSet1->eof(); ClientDataSet1->next()) {
-        FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
-        CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
-        AddHoldingLine();
-    }
-    ClientDataSet1->first();
-    FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
-    CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
+    addEveryHoldingLine();
     ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
 }
 
