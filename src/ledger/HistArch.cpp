@@ -5,6 +5,7 @@
 #include "app/WidgetHelpers.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/DataFiles.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
@@ -14,7 +15,6 @@
 #include "quotes/GridColumns.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,13 +212,9 @@ void THistArch1::closeEvent(QCloseEvent *event)
 bool THistArch1::OpenArchive()
 {
     TableStore &a = *ClientDataSet8;
-    if (!a.isOpen()) {
-        a.setFileName(m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::HistoryArcv);
-        const bool ok = QFileInfo::exists(a.fileName()) ? a.open() : a.createDataSet();
-        if (!ok) {
-            MessageBox::warning(this, windowTitle(), a.lastError());
-            return false;
-        }
+    if (!openOrCreateTable(a, m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::HistoryArcv)) {
+        MessageBox::warning(this, windowTitle(), a.lastError());
+        return false;
     }
     a.last();
     a.setIndexFieldNames(QStringLiteral("AccountNo;Symbol"));
