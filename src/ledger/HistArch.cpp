@@ -296,11 +296,7 @@ void THistArch1::ArchChartSetup()
     zero->setName(a.value(QStringLiteral("Symbol")).toString());
     zero->setColor(QColor::fromRgba(0xFF2323AC));
 
-    QList<ValuePoint> records;
-    const int symbolField = a.fieldIndex(u"Symbol");
-    const int extensionField = a.fieldIndex(u"Extension");
-    for (int row = 0; row < a.rowsShown(); ++row)
-        records.append({a.valueAt(row, symbolField).toString(), a.valueAt(row, extensionField).toDouble()});
+    const QList<ValuePoint> records = shownValuePoints(a);
     const QList<ValueLine> groups = valueLines(records);
     const QRgb colours[] = {0xFF00FFFF, 0xFFFF0000, 0xFFADFF2F};
     for (int g = 0; g < groups.size(); ++g) {
