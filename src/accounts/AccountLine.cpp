@@ -40,14 +40,6 @@ QString holdingLineText(const TableStore &holdings, int row)
            + QStringLiteral(" = ") + generalNumber(value("Extension"));
 }
 
-QString accountLineNumber(const QString &line)
-{
-    const qsizetype dash = line.indexOf(QStringLiteral("- "));
-    if (dash < 0)
-        return line;
-    return line.left(std::max<qsizetype>(0, dash - 1));
-}
-
 AccountLineParts splitAccountLine(const QString &line)
 {
     AccountLineParts parts;
@@ -58,9 +50,9 @@ AccountLineParts splitAccountLine(const QString &line)
     parts.number = line.left(first).trimmed();
     const QString rest = line.mid(first + kSeparator.size());
     const qsizetype second = rest.indexOf(kSeparator);
+    parts.name = second < 0 ? rest : rest.left(second);
     if (second >= 0) {
         parts.hasNameAndDescription = true;
-        parts.name = rest.left(second);
         parts.description = rest.mid(second + kSeparator.size());
     }
     return parts;

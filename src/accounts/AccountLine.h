@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 class TableStore;
 
@@ -12,17 +13,18 @@ QString accountLineText(const TableStore &accounts);
 QString holdingLineText(const TableStore &holdings);
 QString holdingLineText(const TableStore &holdings, int row);
 
-// The number part of a tree line: the text up to the blank before its first "- ", or the whole
-// text when it has none.
-QString accountLineNumber(const QString &line);
+// A tree line keeps its key as item data under this role: an account line its account number, a
+// holding line its symbol. Lines are found by key, never by taking their text apart.
+inline constexpr int kTreeLineKeyRole = Qt::UserRole;
 
-// The three boxes of the account panel, as filled from a line by "Edit Account Information".
+// The parts of an account line, as "Edit Account Information" fills its boxes from them and the
+// start account is found by name.
 struct AccountLineParts
 {
     bool hasNumber = false;             // the line contains " - "
     bool hasNameAndDescription = false; // and a second " - " after the first
     QString number;
-    QString name;
+    QString name; // up to the second " - ", or to the end without one
     QString description;
 };
 AccountLineParts splitAccountLine(const QString &line);

@@ -16,6 +16,22 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace {
+// The line a new account gets until it is saved; its key is its text.
+const QString kNewAccountLine = QStringLiteral("New Account");
+
+QTreeWidgetItem *keyedLine(QTreeWidgetItem *item, const QString &key)
+{
+    item->setData(0, kTreeLineKeyRole, key);
+    return item;
+}
+
+QString lineKey(const QTreeWidgetItem *item)
+{
+    return item->data(0, kTreeLineKeyRole).toString();
+}
+} // namespace
+
 void TTillwick1::BuildAccountTree()
 {
     if (FIRSTTIME_FLG)
@@ -31,7 +47,8 @@ void TTillwick1::BuildAccountTree()
     }
     CMBSTRTACCNT->clear();
     for (ClientDataSet4->first(); !ClientDataSet4->eof(); ClientDataSet4->next()) {
-        new QTreeWidgetItem(TreeView1, {accountLineText(*ClientDataSet4)});
+        keyedLine(new QTreeWidgetItem(TreeView1, {accountLineText(*ClientDataSet4)}),
+                  ClientDataSet4->value(QStringLiteral("AccountNo")).toString());
         CMBSTRTACCNT->addItem(ClientDataSet4->value(QStringLiteral("AccountName")).toString());
         if (FIRSTTIME_FLG)
             WKACCNTOT += ClientDataSet4->value(QStringLiteral("Total")).toDouble();
@@ -45,15 +62,22 @@ void TTillwick1::AddHoldingLines()
 {
     if (ClientDataSet1->recordCount() == 0)
         return;
-    for (ClientDataSet1->first(); !ClientDataSet1->eof(); ClientDataSet1->next()) {
+    addEveryHoldingLine();
+    SetupGrid1();
+}
+
+void TTillwick1::addEveryHoldingLine()
+{
+    const auto takeAccount = [this] {
         FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
         CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
+    };
+    for (ClientDataSet1->first(); !ClientDataSet1->eof(); ClientDataSet1->next()) {
+        takeAccount();
         AddHoldingLine();
     }
     ClientDataSet1->first();
-    FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
-    CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
-    SetupGrid1();
+    takeAccount();
 }
 
 void TTillwick1::AddHoldingLine()
@@ -61,7 +85,9 @@ void TTillwick1::AddHoldingLine()
     const int at = FindAccountLine(CURRENT_ACCOUNT);
     if (at < 0)
         return;
-    auto *line = new QTreeWidgetItem(TreeView1->topLevelItem(at), {holdingLineText(*ClientDataSet1)});
+    auto *line
+            = keyedLine(new QTreeWidgetItem(TreeView1->topLevelItem(at), {holdingLineText(*ClientDataSet1)}),
+                        ClientDataSet1->value(QStringLiteral("Symbol")).toString());
     const QVariant difference = ClientDataSet1->value(QStringLiteral("Difference"));
     if (!difference.isNull())
         line->setIcon(0, QIcon(difference.toDouble() >= 0 ? Image1 : Image2));
@@ -70,7 +96,7 @@ void TTillwick1::AddHoldingLine()
 int TTillwick1::FindAccountLine(const QString &number) const
 {
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
-        if (accountLineNumber(TreeView1->topLevelItem(i)->text(0)) == number)
+        if (lineKey(TreeView1->topLevelItem(i)) == number)
             return i;
     }
     return -1;
@@ -89,7 +115,7 @@ void TTillwick1::StartNewAccount()
 {
     Panel1->show();
     Panel1->raise();
-    new QTreeWidgetItem(TreeView1, {QStringLiteral("New Account")});
+    keyedLine(new QTreeWidgetItem(TreeView1, {kNewAccountLine}), kNewAccountLine);
     Edit1->setFocus();
 }
 
@@ -109,10 +135,10 @@ void TTillwick1::TreeView1Click()
     clearStatusNotes();
     ClientDataSet1->first();
     CalcAccountTotals(CURRENT_ACCOUNT);
-    // Only account lines count as selected here, so a click on a holding line has stopped above;
-    // an account's own name or description may hold any character, "=" too.
-    const QString text = TreeView1->topLevelItem(selected)->text(0);
-    CURRENT_ACCOUNT = text.section(QStringLiteral(" - "), 0, 0).trimmed();
+    // Only account lines count as selected here, so a click on a holding line has stopped above.
+    const QTreeWidgetItem *line = TreeView1->topLevelItem(selected);
+    const QString text = line->text(0);
+    CURRENT_ACCOUNT = lineKey(line);
     GRPHACCNT = CURRENT_ACCOUNT;
     OpenAccountsFile();
     if (ClientDataSet4->locate(QStringLiteral("AccountNo"), CURRENT_ACCOUNT))
@@ -191,9 +217,9 @@ void TTillwick1::PSaveBtnClick()
     if (line >= 0) {
         TreeView1->topLevelItem(line)->setText(0, text);
     } else {
-        line = FindAccountLine(QStringLiteral("New Account"));
+        line = FindAccountLine(kNewAccountLine);
         if (line >= 0) {
-            QTreeWidgetItem *item = TreeView1->topLevelItem(line);
+            QTreeWidgetItem *item = keyedLine(TreeView1->topLevelItem(line), number);
             item->setText(0, text);
             TreeView1->clearSelection();
             item->setSelected(true);
@@ -229,14 +255,7 @@ void TTillwick1::pmnuDeleteClick()
     ClientDataSet4->close();
     BuildAccountTree();
     ClientDataSet1->setFilter(QString());
-    for (ClientDataSet1->first(); !ClientDataSet1->eof(); ClientDataSet1->next()) {
-        FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
-        CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
-        AddHoldingLine();
-    }
-    ClientDataSet1->first();
-    FIRST_ACCOUNT = ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString();
-    CURRENT_ACCOUNT = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
+    addEveryHoldingLine();
     ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
 }
 

@@ -4,6 +4,7 @@
 #include "app/Tillwick.h"
 #include "app/WidgetHelpers.h"
 #include "app/Windows.h"
+#include "data/DataFiles.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
@@ -235,22 +236,15 @@ bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
     return true;
 }
 
-namespace {
-bool openOrCreate(TableStore &store, const QString &path)
-{
-    store.setFileName(path);
-    return QFileInfo::exists(path) ? store.open() : store.createDataSet();
-}
-} // namespace
-
 bool TMergeAcc1::OpenMergePurchases()
 {
-    return openOrCreate(*ClientDataSet1, m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::Purchases);
+    return openOrCreateTable(*ClientDataSet1,
+                             m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::Purchases);
 }
 
 bool TMergeAcc1::OpenMergeHistory()
 {
-    return openOrCreate(*ClientDataSet2, m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::History);
+    return openOrCreateTable(*ClientDataSet2, m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::History);
 }
 
 void TMergeAcc1::CloseBtnClick()

@@ -113,17 +113,6 @@ int intervalPositionFor(int seconds)
     return -1;
 }
 
-QString accountLineName(const QString &line)
-{
-    const QString separator = QStringLiteral(" - ");
-    const qsizetype first = line.indexOf(separator);
-    if (first < 0)
-        return {};
-    const qsizetype start = first + separator.size();
-    const qsizetype second = line.indexOf(separator, start);
-    return (second < 0 ? line.mid(start) : line.mid(start, second - start)).trimmed();
-}
-
 QString audioFileFilter()
 {
     return QStringLiteral(

@@ -21,9 +21,6 @@ int intervalLoadedSeconds(int pos);
 // Position of the first entry chosen by seconds, or -1.
 int intervalPositionFor(int seconds);
 
-// The name part of an account line: the text between its first and second " - ", trimmed.
-QString accountLineName(const QString &line);
-
 // The file dialog filter for audio files.
 QString audioFileFilter();
 

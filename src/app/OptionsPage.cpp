@@ -1,4 +1,5 @@
 // The Options tab: loading, saving and applying the options, styles and the grid text colour.
+#include "accounts/AccountLine.h"
 #include "app/FileDialog.h"
 #include "app/HuePicker.h"
 #include "app/MessageBox.h"
@@ -139,7 +140,7 @@ bool TTillwick1::ApplyOptions()
     if (!start.isNull()) {
         const QString wanted = start.toString().trimmed();
         for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
-            if (accountLineName(TreeView1->topLevelItem(i)->text(0)) != wanted)
+            if (splitAccountLine(TreeView1->topLevelItem(i)->text(0)).name.trimmed() != wanted)
                 continue;
             selectAccountLine(i);
             TreeView1->setFocus();

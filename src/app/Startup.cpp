@@ -140,8 +140,7 @@ void TTillwick1::TabControl1Change()
     } else if (tab == TabItem2) {
         placePurchasePanels();
         // The transactions shown are those of the holding chosen, wherever it was chosen.
-        const auto state = ClientDataSet2->state();
-        if (state != TableStore::State::Edit && state != TableStore::State::Insert
+        if (!ClientDataSet2->isEditing()
             && ClientDataSet2->filter()
                        != holdingFilter(ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
                                         ClientDataSet1->value(QStringLiteral("Symbol")).toString()))

@@ -565,6 +565,9 @@ private:
     std::pair<const TableStore *, int> transactionHolding() const;
     QVariant transactionHoldingValue(const QString &field) const;
     void refreshHoldingLine();
+    // A tree line for every holding the store shows; leaves the store and the current account on
+    // its first row.
+    void addEveryHoldingLine();
     void setRowButtonsEnabled(bool enabled);
     void makeArrowPictures();
     void placePurchasePanels();

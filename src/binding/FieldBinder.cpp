@@ -174,7 +174,7 @@ bool FieldBinder::commit()
             m_edit->selectAll();
         return false;
     }
-    const bool editing = s->state() == TableStore::State::Edit || s->state() == TableStore::State::Insert;
+    const bool editing = s->isEditing();
     bool written;
     QString reason;
     {

@@ -245,7 +245,7 @@ void StringGrid::moveStoreTo(const QModelIndex &current)
     {
         const QScopedValueRollback guard(m_syncing, true);
         // Leaving an edited row posts it, which may move rows; the target follows its row.
-        if (s->state() == TableStore::State::Edit || s->state() == TableStore::State::Insert)
+        if (s->isEditing())
             s->post();
         if (target.isValid())
             s->setRecNo(target.row());

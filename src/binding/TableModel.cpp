@@ -304,8 +304,7 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (s->recNo() != index.row()) {
         // Posting the row being edited may move rows; the persistent index follows its row.
         const QPersistentModelIndex target(index);
-        if ((s->state() == TableStore::State::Edit || s->state() == TableStore::State::Insert)
-            && !s->post()) {
+        if (s->isEditing() && !s->post()) {
             emit editRefused(s->lastError());
             return false;
         }

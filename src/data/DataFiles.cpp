@@ -52,18 +52,22 @@ void setHistoryBackgroundBytes(qint64 bytes)
     g_historyBackgroundBytes = bytes;
 }
 
-namespace {
-// Points the store at its file and opens it, or starts it empty when there is no file.
-bool openOrCreate(TableStore &store, const QString &path, const QString &order = QString())
+bool openOrCreateTable(TableStore &store, const QString &path)
 {
-    if (!order.isEmpty())
-        store.setIndexFieldNames(order);
     if (store.isOpen())
         return true;
     store.setFileName(path);
     if (!QFileInfo::exists(path))
         return store.createDataSet();
     return store.open();
+}
+
+namespace {
+bool openOrCreate(TableStore &store, const QString &path, const QString &order = QString())
+{
+    if (!order.isEmpty())
+        store.setIndexFieldNames(order);
+    return openOrCreateTable(store, path);
 }
 } // namespace
 

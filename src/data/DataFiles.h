@@ -35,6 +35,10 @@ void makeDataFolder(const DataPaths &paths);
 qint64 historyBackgroundBytes();
 void setHistoryBackgroundBytes(qint64 bytes);
 
+// An open store stays as it is; else it is pointed at path and opened, or started empty when
+// there is no file there. False, with the store's lastError(), when the file cannot be read.
+bool openOrCreateTable(TableStore &store, const QString &path);
+
 // The opens of the main window's tables. A missing file gives an empty table. Each returns false,
 // with the store's lastError() saying why, when a file exists but cannot be read; the store is
 // then open and empty, and the file is left as it is.

@@ -52,42 +52,33 @@ constexpr std::array<FormatRow, 19> kFormats{{
         {"ClientDataSet3", "PercentDiff", "###.###", ""},
 }};
 
+// Holdings and their transactions begin alike, so the grids of both share these columns.
+FieldList holdingFields()
+{
+    return {
+            autoInc("ID"),
+            text("FrstAccountNo", 20),
+            text("AccountNo", 20),
+            text("Symbol", 10),
+            text("Name", 100),
+            of("Quantity", FieldType::Number),
+            of("Price", FieldType::Number),
+            of("Extension", FieldType::Number),
+    };
+}
+
 } // namespace
 
 FieldList summaryFields()
 {
-    return {
-            autoInc("ID"),
-            text("FrstAccountNo", 20),
-            text("AccountNo", 20),
-            text("Symbol", 10),
-            text("Name", 100),
-            of("Quantity", FieldType::Number),
-            of("Price", FieldType::Number),
-            of("Extension", FieldType::Number),
-            of("AveCost", FieldType::Number),
-            of("Difference", FieldType::Number),
-            of("PercentDiff", FieldType::Number),
-            of("LastUpdated", FieldType::DateTime),
-    };
+    return holdingFields() << of("AveCost", FieldType::Number) << of("Difference", FieldType::Number)
+                           << of("PercentDiff", FieldType::Number) << of("LastUpdated", FieldType::DateTime);
 }
 
 FieldList transactionFields()
 {
-    return {
-            autoInc("ID"),
-            text("FrstAccountNo", 20),
-            text("AccountNo", 20),
-            text("Symbol", 10),
-            text("Name", 100),
-            of("Quantity", FieldType::Number),
-            of("Price", FieldType::Number),
-            of("Extension", FieldType::Number),
-            of("TransDateDsp", FieldType::DateTime),
-            text("Transaction", 20),
-            text("TransactionDate", 22),
-            of("LastUpdated", FieldType::DateTime),
-    };
+    return holdingFields() << of("TransDateDsp", FieldType::DateTime) << text("Transaction", 20)
+                           << text("TransactionDate", 22) << of("LastUpdated", FieldType::DateTime);
 }
 
 FieldList historyFields()

@@ -11,6 +11,32 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+
+namespace MemoryDetail {
+inline constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
+
+// The whole pages of page bytes that lie inside [from, to): where they start and how many bytes
+// they cover, 0 when none does.
+struct PageSpan
+{
+    void *start;
+    size_t length;
+};
+
+inline PageSpan pagesWithin(const void *from, const void *to, quintptr page)
+{
+    const quintptr begin = (quintptr(from) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(to) & ~(page - 1);
+    return {reinterpret_cast<void *>(begin), end > begin ? size_t(end - begin) : 0};
+}
+
+inline void adviseWithin(const void *from, const void *to, quintptr page, int advice)
+{
+    const PageSpan span = pagesWithin(from, to, page);
+    if (span.length > 0)
+        madvise(span.start, span.length, advice);
+}
+} // namespace MemoryDetail
 #endif
 
 // An allocator that leaves new elements of a vector uninitialised, so a reader that sizes a
@@ -48,16 +74,13 @@ template<typename V>
 void backWithMemory(V &v)
 {
 #ifdef Q_OS_LINUX
-    constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14
-    const quintptr page = 4096;
-    const quintptr begin = (quintptr(v.data()) + page - 1) & ~(page - 1);
-    const quintptr end = quintptr(v.data() + v.capacity()) & ~(page - 1);
-    if (end <= begin)
+    const auto span = MemoryDetail::pagesWithin(v.data(), v.data() + v.capacity(), 4096);
+    if (span.length == 0)
         return;
     // Large columns on huge pages take a fault per 2 MB instead of one per 4 KB.
-    if (end - begin >= 4 * 1024 * 1024)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-    madvise(reinterpret_cast<void *>(begin), end - begin, kPopulateWrite);
+    if (span.length >= 4 * 1024 * 1024)
+        madvise(span.start, span.length, MADV_HUGEPAGE);
+    madvise(span.start, span.length, MemoryDetail::kPopulateWrite);
 #else
     Q_UNUSED(v);
 #endif
@@ -69,11 +92,7 @@ template<typename V>
 void preferHugePages(V &v)
 {
 #ifdef Q_OS_LINUX
-    const quintptr huge = 2 * 1024 * 1024;
-    const quintptr begin = (quintptr(v.data()) + huge - 1) & ~(huge - 1);
-    const quintptr end = quintptr(v.data() + v.capacity()) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    MemoryDetail::adviseWithin(v.data(), v.data() + v.capacity(), 2 * 1024 * 1024, MADV_HUGEPAGE);
 #else
     Q_UNUSED(v);
 #endif
@@ -84,13 +103,8 @@ template<typename V>
 void backWithMemory(V &v, size_t from, size_t to)
 {
 #ifdef Q_OS_LINUX
-    constexpr int kPopulateWrite = 23;
-    const quintptr page = 4096;
     to = std::min(to, v.capacity());
-    const quintptr begin = (quintptr(v.data() + from) + page - 1) & ~(page - 1);
-    const quintptr end = quintptr(v.data() + to) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, kPopulateWrite);
+    MemoryDetail::adviseWithin(v.data() + from, v.data() + to, 4096, MemoryDetail::kPopulateWrite);
 #else
     Q_UNUSED(v);
     Q_UNUSED(from);
@@ -104,11 +118,7 @@ template<typename V>
 void releaseBeyondSize(V &v)
 {
 #ifdef Q_OS_LINUX
-    const quintptr page = 4096;
-    const quintptr begin = (quintptr(v.data() + v.size()) + page - 1) & ~(page - 1);
-    const quintptr end = quintptr(v.data() + v.capacity()) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+    MemoryDetail::adviseWithin(v.data() + v.size(), v.data() + v.capacity(), 4096, MADV_DONTNEED);
 #else
     Q_UNUSED(v);
 #endif

@@ -67,6 +67,7 @@ public:
     bool close();
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     bool write();
     // A whole copy into another file; a table open on that file reads it again.
     bool writeTo(const QString &path);
@@ -142,7 +143,6 @@ private:
     bool fail(ErrorKind kind, const QString &message);
     void clearError();
     void setState(State state);
-    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // The row under the cursor may change even when its position does not (a post, a remove).
     enum class CurrentNotice { WhenMoved, Always };
     void setCurrent(int row, CurrentNotice notice = CurrentNotice::WhenMoved);

@@ -1,5 +1,7 @@
 #include "ledger/ChartData.h"
 
+#include "data/TableStore.h"
+
 QList<ValueLine> valueLines(const QList<ValuePoint> &records)
 {
     QList<ValueLine> lines;
@@ -10,4 +12,15 @@ QList<ValueLine> valueLines(const QList<ValuePoint> &records)
         line.points.append(QPointF(line.points.size() + 1, record.extension));
     }
     return lines;
+}
+
+QList<ValuePoint> shownValuePoints(const TableStore &history)
+{
+    QList<ValuePoint> records;
+    const int symbolField = history.fieldIndex(u"Symbol");
+    const int extensionField = history.fieldIndex(u"Extension");
+    for (int row = 0; row < history.rowsShown(); ++row)
+        records.append({history.valueAt(row, symbolField).toString(),
+                        history.valueAt(row, extensionField).toDouble()});
+    return records;
 }

@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QString>
 
+class TableStore;
+
 // One history record as the value chart reads it.
 struct ValuePoint
 {
@@ -17,6 +19,9 @@ struct ValueLine
     QString symbol;
     QList<QPointF> points;
 };
+
+// The rows a history store shows, in its order, as the value chart reads them.
+QList<ValuePoint> shownValuePoints(const TableStore &history);
 
 // Splits the records, in table order, into lines: a new line starts wherever the symbol changes.
 QList<ValueLine> valueLines(const QList<ValuePoint> &records);

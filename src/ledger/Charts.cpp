@@ -41,12 +41,7 @@ void TTillwick1::ChartSetup()
                                                      + h.value(QStringLiteral("Symbol")).toString()
                                            : QString());
     }
-    QList<ValuePoint> records;
-    const int symbolField = h.fieldIndex(u"Symbol");
-    const int extensionField = h.fieldIndex(u"Extension");
-    for (int row = 0; row < h.rowsShown(); ++row)
-        records.append({h.valueAt(row, symbolField).toString(), h.valueAt(row, extensionField).toDouble()});
-    const QList<ValueLine> groups = valueLines(records);
+    const QList<ValueLine> groups = valueLines(shownValuePoints(h));
     for (int n = 0; n < groups.size(); ++n) {
         if (values->series().size() < n + 1)
             values->addSeries(new QLineSeries);

@@ -5,15 +5,16 @@
 #include "app/WidgetHelpers.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/DataFiles.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
 #include "help/HelpWin.h"
 #include "ledger/ChartData.h"
 #include "ledger/ChartView.h"
+#include "quotes/GridColumns.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,13 +212,9 @@ void THistArch1::closeEvent(QCloseEvent *event)
 bool THistArch1::OpenArchive()
 {
     TableStore &a = *ClientDataSet8;
-    if (!a.isOpen()) {
-        a.setFileName(m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::HistoryArcv);
-        const bool ok = QFileInfo::exists(a.fileName()) ? a.open() : a.createDataSet();
-        if (!ok) {
-            MessageBox::warning(this, windowTitle(), a.lastError());
-            return false;
-        }
+    if (!openOrCreateTable(a, m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::HistoryArcv)) {
+        MessageBox::warning(this, windowTitle(), a.lastError());
+        return false;
     }
     a.last();
     a.setIndexFieldNames(QStringLiteral("AccountNo;Symbol"));
@@ -230,14 +227,14 @@ void THistArch1::FormShow()
     if (!OpenArchive())
         return;
     TableStore &a = *ClientDataSet8;
-    StringGrid1->hideColumn(0);
-    for (int column = 1; column < StringGrid1->columnCount(); ++column)
+    StringGrid1->hideColumn(HoldingColumn::ID);
+    for (int column = HoldingColumn::ID + 1; column < StringGrid1->columnCount(); ++column)
         StringGrid1->setColumnWidth(column, 160);
     const QSignalBlocker block(CMBFIELDFLT);
     CMBFIELDFLT->clear();
     for (const FieldDef &field : a.fields())
         CMBFIELDFLT->addItem(field.name);
-    CMBFIELDFLT->setCurrentIndex(2);
+    CMBFIELDFLT->setCurrentIndex(HoldingColumn::AccountNo);
     Edit1->setText(a.recNo() >= 0 ? a.value(QStringLiteral("AccountNo")).toString() : QString());
     // Each showing starts a fresh query: lines kept from an earlier showing would join this one
     // without an operator between them, a filter nobody could apply.
@@ -299,11 +296,7 @@ void THistArch1::ArchChartSetup()
     zero->setName(a.value(QStringLiteral("Symbol")).toString());
     zero->setColor(QColor::fromRgba(0xFF2323AC));
 
-    QList<ValuePoint> records;
-    const int symbolField = a.fieldIndex(u"Symbol");
-    const int extensionField = a.fieldIndex(u"Extension");
-    for (int row = 0; row < a.rowsShown(); ++row)
-        records.append({a.valueAt(row, symbolField).toString(), a.valueAt(row, extensionField).toDouble()});
+    const QList<ValuePoint> records = shownValuePoints(a);
     const QList<ValueLine> groups = valueLines(records);
     const QRgb colours[] = {0xFF00FFFF, 0xFFFF0000, 0xFFADFF2F};
     for (int g = 0; g < groups.size(); ++g) {

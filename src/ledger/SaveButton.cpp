@@ -7,13 +7,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-namespace {
-bool isEditing(const TableStore &store)
-{
-    return store.state() == TableStore::State::Edit || store.state() == TableStore::State::Insert;
-}
-} // namespace
-
 void TTillwick1::TSaveBtnClick()
 {
     QWidget *tab = TabControl1->currentWidget();
@@ -22,7 +15,7 @@ void TTillwick1::TSaveBtnClick()
         binder->commit();
     if (tab == TabItem1) {
         WKTRANSACTION = QStringLiteral("Chart");
-        if (isEditing(*ClientDataSet1)) {
+        if (ClientDataSet1->isEditing()) {
             const QString symbol = ClientDataSet1->value(QStringLiteral("Symbol")).toString();
             if (symbol.isEmpty()) {
                 confirm(QStringLiteral("You cannot Save a Stock Entry without a Valid Symbol."));
@@ -53,7 +46,7 @@ void TTillwick1::TSaveBtnClick()
                 return;
             }
         }
-        if (isEditing(t)) {
+        if (t.isEditing()) {
             offerOpeningPurchase();
             t.post();
             t.write();

@@ -19,11 +19,6 @@
 #include <QTreeWidget>
 
 namespace {
-bool isEditing(const TableStore &store)
-{
-    return store.state() == TableStore::State::Edit || store.state() == TableStore::State::Insert;
-}
-
 const QString kSplit = QStringLiteral("Split");
 } // namespace
 
@@ -134,7 +129,7 @@ void TTillwick1::refreshHoldingLine()
     const QString symbol = store->valueAt(row, store->fieldIndex(QStringLiteral("Symbol"))).toString();
     QTreeWidgetItem *account = TreeView1->topLevelItem(at);
     for (int i = 0; i < account->childCount(); ++i) {
-        if (account->child(i)->text(0).startsWith(symbol + QStringLiteral(" - "))) {
+        if (account->child(i)->data(0, kTreeLineKeyRole).toString() == symbol) {
             account->child(i)->setText(0, holdingLineText(*store, row));
             return;
         }
@@ -162,7 +157,7 @@ void TTillwick1::startTransaction()
 void TTillwick1::setTransactionType(const QString &type)
 {
     WKTRANSACTION = type;
-    if (!isEditing(*ClientDataSet2) && !ClientDataSet2->edit())
+    if (!ClientDataSet2->isEditing() && !ClientDataSet2->edit())
         return;
     ClientDataSet2->setValue(QStringLiteral("Transaction"), type);
 }
@@ -197,7 +192,7 @@ void TTillwick1::Edit7DblClick()
 
 void TTillwick1::takeCalendarDate()
 {
-    if (isEditing(*ClientDataSet2) || ClientDataSet2->edit()) {
+    if (ClientDataSet2->isEditing() || ClientDataSet2->edit()) {
         const QDateTime chosen(Calendar1->selectedDate(), QTime(0, 0));
         ClientDataSet2->setValue(QStringLiteral("TransDateDsp"), chosen);
         ClientDataSet2->setValue(QStringLiteral("TransactionDate"), FlopDate(chosen));
@@ -246,7 +241,7 @@ void TTillwick1::CanPurBtnClick()
     Panel5->hide();
     Panel5->setProperty("tag", 0);
     TableStore &t = *ClientDataSet2;
-    if (!isEditing(t))
+    if (!t.isEditing())
         return;
     if (CMBTRAN->currentIndex() == 2) {
         // A split adds as many shares as the holding has, at half its price.

@@ -1,6 +1,7 @@
 // Column layouts of the five grids of the main window.
 #include "app/Tillwick.h"
 #include "binding/StringGrid.h"
+#include "quotes/GridColumns.h"
 
 #include <QMenu>
 
@@ -30,38 +31,47 @@ bool apply(StringGrid *grid, const Layout &layout)
     return true;
 }
 
+namespace H = HoldingColumn;
+namespace T = TransactionColumn;
+
+const std::initializer_list<int> kKeyColumns = {H::ID, H::FrstAccountNo, H::AccountNo};
 const std::initializer_list<std::pair<int, const char *>> kSummaryHeaders
-        = {{8, "Ave Cost"}, {10, "Percent"}, {11, "Last Updated"}};
+        = {{H::AveCost, "Ave Cost"}, {H::PercentDiff, "Percent"}, {H::LastUpdated, "Last Updated"}};
 } // namespace
 
 void TTillwick1::SetupGrid1()
 {
-    if (!apply(StringGrid1, {{0, 1, 2}, kSummaryHeaders, 3, 11, 160}))
+    if (!apply(StringGrid1, {kKeyColumns, kSummaryHeaders, H::Symbol, H::LastUpdated, 160}))
         return;
-    for (int column : {4, 5, 6})
+    for (int column : {H::Name, H::Quantity, H::Price})
         StringGrid1->setColumnWidth(column, 100);
-    StringGrid1->setColumnWidth(11, 160);
+    StringGrid1->setColumnWidth(H::LastUpdated, 160);
 }
 
 void TTillwick1::SetupGrid2()
 {
-    if (apply(StringGrid2, {{0, 1, 2, 11}, {{8, "Trans Date"}, {10, "Last Updated"}}, 4, 10, 125}))
-        StringGrid2->setColumnMenu(9, PopupMenu2);
+    if (apply(StringGrid2,
+              {{T::ID, T::FrstAccountNo, T::AccountNo, T::LastUpdated},
+               {{T::TransDateDsp, "Trans Date"}, {T::TransactionDate, "Last Updated"}},
+               T::Name,
+               T::TransactionDate,
+               125}))
+        StringGrid2->setColumnMenu(T::Transaction, PopupMenu2);
 }
 
 void TTillwick1::SetupGrid3()
 {
-    apply(StringGrid3, {{0, 1, 2}, {}, 4, 11, 125});
+    apply(StringGrid3, {kKeyColumns, {}, H::Name, H::LastUpdated, 125});
 }
 
 void TTillwick1::SetupGrid4()
 {
-    apply(StringGrid4, {{0, 1, 2}, kSummaryHeaders, 4, 11, 125});
+    apply(StringGrid4, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
 }
 
 void TTillwick1::SetupGrid5()
 {
-    apply(StringGrid5, {{0, 1, 2}, kSummaryHeaders, 4, 11, 125});
+    apply(StringGrid5, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
 }
 
 void TTillwick1::SetupAllGrids()

@@ -6,6 +6,7 @@
 #include "binding/StringGrid.h"
 #include "data/TableStore.h"
 #include "help/HelpWin.h"
+#include "quotes/GridColumns.h"
 #include "quotes/HttpClient.h"
 #include "quotes/NameLookup.h"
 
@@ -104,9 +105,9 @@ void TReName1::RetrieveNames()
         const auto text = [w, row](int column) {
             return w->StringGrid1->model()->index(row, column).data(Qt::DisplayRole).toString();
         };
-        if (RDName1->isChecked() && !text(4).trimmed().isEmpty())
+        if (RDName1->isChecked() && !text(HoldingColumn::Name).trimmed().isEmpty())
             continue;
-        const QString symbol = text(3);
+        const QString symbol = text(HoldingColumn::Symbol);
         NameLookupResult result = lookupName(*w->NetHTTP1, symbol, source);
         if (result.failed)
             result = lookupName(*w->NetHTTP1, symbol, source);

@@ -1,4 +1,5 @@
 #include "data/Layouts.h"
+#include "quotes/GridColumns.h"
 
 #include <QTest>
 
@@ -31,6 +32,8 @@ private slots:
     void keyPositions_data();
     void keyPositions();
     void historyBeginsWithSummary();
+    void gridColumns_data();
+    void gridColumns();
     void formats_data();
     void formats();
 };
@@ -107,6 +110,52 @@ void TestLayouts::historyBeginsWithSummary()
     // History rows are made by copying a summary row position by position.
     const FieldList summary = summaryFields();
     QCOMPARE(historyFields().mid(0, summary.size()), summary);
+}
+
+void TestLayouts::gridColumns_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+
+    const auto add = [](const char *layout, int column, const char *name) {
+        QTest::addRow("%s %s", layout, name) << layout << column << name;
+    };
+    add("summary", HoldingColumn::ID, "ID");
+    add("summary", HoldingColumn::FrstAccountNo, "FrstAccountNo");
+    add("summary", HoldingColumn::AccountNo, "AccountNo");
+    add("summary", HoldingColumn::Symbol, "Symbol");
+    add("summary", HoldingColumn::Name, "Name");
+    add("summary", HoldingColumn::Quantity, "Quantity");
+    add("summary", HoldingColumn::Price, "Price");
+    add("summary", HoldingColumn::Extension, "Extension");
+    add("summary", HoldingColumn::AveCost, "AveCost");
+    add("summary", HoldingColumn::Difference, "Difference");
+    add("summary", HoldingColumn::PercentDiff, "PercentDiff");
+    add("summary", HoldingColumn::LastUpdated, "LastUpdated");
+    add("history", HoldingColumn::TranType, "TranType");
+    add("history", HoldingColumn::DateCreated, "DateCreated");
+    add("transaction", TransactionColumn::ID, "ID");
+    add("transaction", TransactionColumn::FrstAccountNo, "FrstAccountNo");
+    add("transaction", TransactionColumn::AccountNo, "AccountNo");
+    add("transaction", TransactionColumn::Symbol, "Symbol");
+    add("transaction", TransactionColumn::Name, "Name");
+    add("transaction", TransactionColumn::Quantity, "Quantity");
+    add("transaction", TransactionColumn::Price, "Price");
+    add("transaction", TransactionColumn::Extension, "Extension");
+    add("transaction", TransactionColumn::TransDateDsp, "TransDateDsp");
+    add("transaction", TransactionColumn::Transaction, "Transaction");
+    add("transaction", TransactionColumn::TransactionDate, "TransactionDate");
+    add("transaction", TransactionColumn::LastUpdated, "LastUpdated");
+}
+
+// A grid column is its field's position, so a reordered layout must move its column too.
+void TestLayouts::gridColumns()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QCOMPARE(layoutNamed(layout).value(column).name, name);
 }
 
 void TestLayouts::formats_data()
