@@ -45,6 +45,22 @@ QString shownText(const StringGrid *grid, int row, int column)
     return grid->model()->index(row, column).data(Qt::DisplayRole).toString();
 }
 
+struct ShownHoldings
+{
+    QList<QVariant> ids;
+    QStringList symbols; // lower case, as the quote pages are asked for them
+};
+
+ShownHoldings shownHoldings(const TableStore &s)
+{
+    ShownHoldings holdings;
+    for (int row = 0; row < s.rowsShown(); ++row) {
+        holdings.ids << s.valueAt(row, s.fieldIndex(u"ID"));
+        holdings.symbols << s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
+    }
+    return holdings;
+}
+
 void keepResponse(TTillwick1 *w, const QuoteLookupResult &result)
 {
     w->LRESPONSE = result.last;
@@ -143,12 +159,7 @@ void TTillwick1::quoteShownHoldings()
 {
     TableStore &s = *ClientDataSet1;
     // The holdings are taken first: posting a new price may reorder them (sorted by price).
-    QList<QVariant> ids;
-    QStringList symbols;
-    for (int row = 0; row < s.rowsShown(); ++row) {
-        ids << s.valueAt(row, s.fieldIndex(u"ID"));
-        symbols << s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
-    }
+    const auto [ids, symbols] = shownHoldings(s);
     QuotePrefetcher prefetcher(NetHTTP1, quoteBaseUrl());
     if (m_quoteConcurrency > 1) {
         prefetcher.setMaxLookups(m_quoteConcurrency);
