@@ -16,6 +16,7 @@ class HttpClient;
 class PeerProfile;
 class ReceivedChecks;
 struct ReceivedFile;
+struct QuotedHolding;
 class QBarSeries;
 class QChartView;
 class QLineSeries;
@@ -579,6 +580,14 @@ private:
     void historyLoaded(bool ok, const QString &message);
     bool refusedDuringQuoteRun();
     void quoteAccount();
+    // The steps of a quote run over the current account, in order.
+    void beginQuoteRun();
+    bool showAccountForQuotes(const QString &account); // true when the window was maximized
+    void quoteShownHoldings();
+    QuotedHolding postQuotedPrice(int row, const QString &priceText, double oldPrice, double oldExtension);
+    void showQuotedHolding(int row, const QString &symbol, double change, double accountDifference);
+    void endQuoteRun(const QString &account);
+    void showAccountAfterQuotes(const QString &account, bool wasMaximized);
     QList<TableStore *> allStores() const;
     void createPeerFacility();
     void startPeerFacility();

@@ -5,6 +5,7 @@
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
 #include "ledger/AverageCost.h"
+#include "quotes/HoldingFigures.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,18 +20,16 @@ bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
 {
     if (!store.setRecNo(row) || !store.edit())
         return false;
-    const double quantity = result.quantity;
-    const double extension = quantity * store.value(QStringLiteral("Price")).toDouble();
-    const double difference = extension - quantity * result.average;
-    store.setValue(QStringLiteral("Quantity"), quantity);
-    store.setValue(QStringLiteral("Extension"), extension);
+    const HoldingFigures f = holdingFigures(
+            result.quantity, store.value(QStringLiteral("Price")).toDouble(), result.average);
+    store.setValue(QStringLiteral("Quantity"), result.quantity);
+    store.setValue(QStringLiteral("Extension"), f.extension);
     store.setValue(QStringLiteral("AveCost"), result.average);
-    store.setValue(QStringLiteral("Difference"), difference);
-    const double cost = result.average * quantity;
-    if (cost == 0)
+    store.setValue(QStringLiteral("Difference"), f.difference);
+    if (f.cost == 0)
         store.setValue(QStringLiteral("PercentDiff"), 0.0); // everything sold, or nothing paid
-    else if (extension != 0 && difference != 0)
-        store.setValue(QStringLiteral("PercentDiff"), difference / cost * 100);
+    else if (f.extension != 0 && f.difference != 0)
+        store.setValue(QStringLiteral("PercentDiff"), f.difference / f.cost * 100);
     return store.post();
 }
 } // namespace

@@ -5,7 +5,7 @@
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
 #include "data/TableStore.h"
-#include "data/TextHelpers.h"
+#include "quotes/HoldingFigures.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -13,15 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-
-namespace {
-// A number from a cell as shown: commas removed, "." as the point, an empty cell as 0.
-double cellNumber(const StringGrid *grid, int row, int column)
-{
-    const QString text = RemoveCommas(grid->model()->index(row, column).data(Qt::DisplayRole).toString());
-    return text.trimmed().isEmpty() ? 0.0 : text.toDouble();
-}
-} // namespace
 
 void TTillwick1::ClientDataSet1NewRecord()
 {
@@ -43,19 +34,18 @@ void TTillwick1::ClientDataSet1BeforePost()
         if (s.value(QLatin1String(field)).isNull())
             s.setValue(QLatin1String(field), 0.0);
     }
-    const double quantity = s.value(QStringLiteral("Quantity")).toDouble();
-    const double extension = quantity * s.value(QStringLiteral("Price")).toDouble();
-    s.setValue(QStringLiteral("Extension"), extension);
-    // A holding without an average cost, or without a cost at all, keeps its percent and date.
     const QVariant aveCost = s.value(QStringLiteral("AveCost"));
+    const HoldingFigures figures = holdingFigures(s.value(QStringLiteral("Quantity")).toDouble(),
+                                                  s.value(QStringLiteral("Price")).toDouble(),
+                                                  aveCost.toDouble());
+    s.setValue(QStringLiteral("Extension"), figures.extension);
+    // A holding without an average cost, or without a cost at all, keeps its percent and date.
     if (aveCost.isNull())
         return;
-    const double cost = quantity * aveCost.toDouble();
-    const double difference = extension - cost;
-    s.setValue(QStringLiteral("Difference"), difference);
-    if (cost == 0)
+    s.setValue(QStringLiteral("Difference"), figures.difference);
+    if (figures.cost == 0)
         return;
-    s.setValue(QStringLiteral("PercentDiff"), difference / cost * 100);
+    s.setValue(QStringLiteral("PercentDiff"), figures.difference / figures.cost * 100);
     s.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
 }
 
@@ -68,16 +58,18 @@ void TTillwick1::StringGrid1Click()
 
 void TTillwick1::StringGrid1CellClick(int Column)
 {
+    // Columns are the holdings' fields: 6 is the price.
     if (Column == 6)
-        WKTOTAL1 = cellNumber(StringGrid1, StringGrid1->currentIndex().row(), 7);
+        WKTOTAL1 = numberAt(*ClientDataSet1, StringGrid1->currentIndex().row(), u"Extension");
 }
 
 void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
 {
+    // Columns are the holdings' fields: 5 is the quantity, 6 the price.
     if (ACol == 5 || ACol == 6) {
-        const double quantity = cellNumber(StringGrid1, ARow, 5);
+        const double quantity = numberAt(*ClientDataSet1, ARow, u"Quantity");
         if (ACol == 6)
-            WKTOTAL2 = quantity * cellNumber(StringGrid1, ARow, 6);
+            WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
         CalcAccountTotals(CURRENT_ACCOUNT);
         if (RDHIST2->isChecked())
             AddHistoryRecord();

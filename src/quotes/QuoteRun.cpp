@@ -5,6 +5,7 @@
 #include "data/NumberFormat.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
+#include "quotes/HoldingFigures.h"
 #include "quotes/HttpClient.h"
 #include "quotes/PriceLookup.h"
 #include "quotes/PriceText.h"
@@ -38,16 +39,26 @@ enum Column {
     DifferenceColumn = 9
 };
 
-QString cellText(const StringGrid *grid, int row, int column)
+// A cell's text as the grid shows it, for the status bar.
+QString shownText(const StringGrid *grid, int row, int column)
 {
     return grid->model()->index(row, column).data(Qt::DisplayRole).toString();
 }
 
-// A number as a cell shows it: commas removed, "." as the point, blank as 0.
-double cellNumber(const StringGrid *grid, int row, int column)
+struct ShownHoldings
 {
-    const QString text = RemoveCommas(cellText(grid, row, column)).trimmed();
-    return text.isEmpty() ? 0.0 : text.toDouble();
+    QList<QVariant> ids;
+    QStringList symbols; // lower case, as the quote pages are asked for them
+};
+
+ShownHoldings shownHoldings(const TableStore &s)
+{
+    ShownHoldings holdings;
+    for (int row = 0; row < s.rowsShown(); ++row) {
+        holdings.ids << s.valueAt(row, s.fieldIndex(u"ID"));
+        holdings.symbols << s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
+    }
+    return holdings;
 }
 
 void keepResponse(TTillwick1 *w, const QuoteLookupResult &result)
@@ -102,6 +113,15 @@ void TTillwick1::quoteAccount()
 {
     const QScopedValueRollback running(m_quoteRunning, true);
     const QString account = CURRENT_ACCOUNT;
+    beginQuoteRun();
+    const bool wasMaximized = showAccountForQuotes(account);
+    quoteShownHoldings();
+    endQuoteRun(account);
+    showAccountAfterQuotes(account, wasMaximized);
+}
+
+void TTillwick1::beginQuoteRun()
+{
     WKTRANSACTION = QStringLiteral("Chart");
     SRCHMUTFD1 = lastPriceMarker();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -111,9 +131,11 @@ void TTillwick1::quoteAccount()
     CANCEL_FLG = false;
     TQuoteBtn->setText(QStringLiteral("STOP"));
     setQuoteControlsEnabled(false);
+}
 
+bool TTillwick1::showAccountForQuotes(const QString &account)
+{
     WKTOTAL1 = WKTOTAL2 = 0;
-    double accountDifference = 0;
     // A long list gets the whole screen for the run; the window then goes back as the user had it.
     const bool wasMaximized = isMaximized();
     if (StringGrid1->model()->rowCount() > 25)
@@ -130,28 +152,29 @@ void TTillwick1::quoteAccount()
     s.first();
     for (QLabel *label : {Label5, Label10, Label11, Label20})
         label->show();
+    return wasMaximized;
+}
 
+void TTillwick1::quoteShownHoldings()
+{
+    TableStore &s = *ClientDataSet1;
     // The holdings are taken first: posting a new price may reorder them (sorted by price).
-    QList<QVariant> ids;
-    QStringList symbols;
-    for (int row = 0; row < s.rowsShown(); ++row) {
-        ids << s.valueAt(row, s.fieldIndex(u"ID"));
-        symbols << cellText(StringGrid1, row, SymbolColumn).toLower();
-    }
+    const auto [ids, symbols] = shownHoldings(s);
     QuotePrefetcher prefetcher(NetHTTP1, quoteBaseUrl());
     if (m_quoteConcurrency > 1) {
         prefetcher.setMaxLookups(m_quoteConcurrency);
         prefetcher.start(symbols);
     }
 
+    double accountDifference = 0;
     for (int i = 0; i < ids.size(); ++i) {
         if (!s.locate(QStringLiteral("ID"), ids[i]))
             continue;
         int row = s.recNo();
         StringGrid1->scrollTo(StringGrid1->model()->index(row, SymbolColumn),
                               QAbstractItemView::PositionAtTop);
-        const double oldPrice = cellNumber(StringGrid1, row, PriceColumn);
-        const double oldExtension = cellNumber(StringGrid1, row, ExtensionColumn);
+        const double oldPrice = numberAt(s, row, u"Price");
+        const double oldExtension = numberAt(s, row, u"Extension");
         WKTOTAL1 += oldExtension;
 
         // One at a time the walk starts only now; otherwise the next pages are already coming.
@@ -164,36 +187,14 @@ void TTillwick1::quoteAccount()
             continue;
         row = s.recNo();
         if (result.found && !result.priceText.isEmpty()) {
-            const double price = priceFromText(result.priceText, oldPrice);
-            const double quantity = cellNumber(StringGrid1, row, QuantityColumn);
-            s.edit();
-            s.setValue(QStringLiteral("Quantity"), quantity);
-            s.setValue(QStringLiteral("Price"), price);
-            if (quantity * s.value(QStringLiteral("AveCost")).toDouble() == 0)
-                s.setValue(QStringLiteral("PercentDiff"), 0.0);
-            s.post();
+            const QuotedHolding quote = postQuotedPrice(row, result.priceText, oldPrice, oldExtension);
             row = s.recNo();
-            const double newExtension = price * quantity;
-            accountDifference += newExtension - oldExtension;
+            accountDifference += quote.change;
             if (RDHIST2->isChecked())
                 AddHistoryRecord();
-
-            const auto text = [this, row](int column) {
-                return cellText(StringGrid1, row, column);
-            };
-            Label5->setText(QStringLiteral(" ") + symbols[i] + QStringLiteral(" - ") + text(NameColumn));
-            Label10->setText(QStringLiteral("Quote Total: ") + text(QuantityColumn) + QStringLiteral(" x ")
-                             + text(PriceColumn) + QStringLiteral(" = ") + text(ExtensionColumn));
-            Label11->setText(QStringLiteral(" Quote Total Difference: ") + text(ExtensionColumn)
-                             + QStringLiteral(" - ") + text(QuantityColumn) + QStringLiteral(" x ")
-                             + text(AveCostColumn).left(8) + QStringLiteral(" = ")
-                             + text(DifferenceColumn).left(8)
-                             + QStringLiteral("              Difference Since Last Quote:  ")
-                             + formatAmount4n(newExtension - oldExtension));
-            Label20->setText(QStringLiteral(" Account Total Difference: ")
-                             + formatAmount4n(accountDifference));
+            showQuotedHolding(row, symbols[i], quote.change, accountDifference);
         }
-        WKTOTAL2 += cellNumber(StringGrid1, row, ExtensionColumn);
+        WKTOTAL2 += numberAt(s, row, u"Extension");
         QGuiApplication::processEvents();
         if (CANCEL_FLG) {
             CANCEL_FLG = false;
@@ -201,7 +202,42 @@ void TTillwick1::quoteAccount()
         }
     }
     prefetcher.cancel();
+}
 
+QuotedHolding
+TTillwick1::postQuotedPrice(int row, const QString &priceText, double oldPrice, double oldExtension)
+{
+    TableStore &s = *ClientDataSet1;
+    const double quantity = numberAt(s, row, u"Quantity");
+    const QuotedHolding quote = quotedHolding(priceText, oldPrice, oldExtension, quantity);
+    s.edit();
+    s.setValue(QStringLiteral("Quantity"), quantity);
+    s.setValue(QStringLiteral("Price"), quote.price);
+    if (quantity * s.value(QStringLiteral("AveCost")).toDouble() == 0)
+        s.setValue(QStringLiteral("PercentDiff"), 0.0);
+    s.post();
+    return quote;
+}
+
+// The status bar tells of the holding just quoted as its line in the grid shows it.
+void TTillwick1::showQuotedHolding(int row, const QString &symbol, double change, double accountDifference)
+{
+    const auto text = [this, row](int column) {
+        return shownText(StringGrid1, row, column);
+    };
+    Label5->setText(QStringLiteral(" ") + symbol + QStringLiteral(" - ") + text(NameColumn));
+    Label10->setText(QStringLiteral("Quote Total: ") + text(QuantityColumn) + QStringLiteral(" x ")
+                     + text(PriceColumn) + QStringLiteral(" = ") + text(ExtensionColumn));
+    Label11->setText(QStringLiteral(" Quote Total Difference: ") + text(ExtensionColumn)
+                     + QStringLiteral(" - ") + text(QuantityColumn) + QStringLiteral(" x ")
+                     + text(AveCostColumn).left(8) + QStringLiteral(" = ") + text(DifferenceColumn).left(8)
+                     + QStringLiteral("              Difference Since Last Quote:  ")
+                     + formatAmount4n(change));
+    Label20->setText(QStringLiteral(" Account Total Difference: ") + formatAmount4n(accountDifference));
+}
+
+void TTillwick1::endQuoteRun(const QString &account)
+{
     CalcAccountTotals(account);
     WKTOTAL4 += WKTOTAL3;
     Label11->setText(Label11->text() + QStringLiteral("              Running Total:   ")
@@ -215,9 +251,13 @@ void TTillwick1::quoteAccount()
     m_busyAction->setVisible(ClientDataSet3->isLoading());
     Label20->hide();
 
-    s.write();
+    ClientDataSet1->write();
     QGuiApplication::processEvents();
+}
 
+void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximized)
+{
+    TableStore &s = *ClientDataSet1;
     BuildAccountTree();
     s.setFilter(QString());
     AddHoldingLines();
@@ -247,9 +287,9 @@ void TTillwick1::TSinglQtBtnClick()
     if (!s.setRecNo(row))
         return;
     const QVariant id = s.value(QStringLiteral("ID"));
-    const QString symbol = cellText(StringGrid1, row, SymbolColumn).toLower();
-    const double oldPrice = cellNumber(StringGrid1, row, PriceColumn);
-    WKTOTAL1 = cellNumber(StringGrid1, row, ExtensionColumn);
+    const QString symbol = s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
+    const double oldPrice = numberAt(s, row, u"Price");
+    WKTOTAL1 = numberAt(s, row, u"Extension");
     SRCHMUTFD1 = lastPriceMarker();
 
     const QuoteLookupResult result = lookupPrice(*NetHTTP1, quoteBaseUrl(), symbol);
@@ -258,13 +298,8 @@ void TTillwick1::TSinglQtBtnClick()
     if (!s.locate(QStringLiteral("ID"), id))
         return;
     if (result.found) {
-        const QString &text = result.priceText;
-        double price = oldPrice;
-        if (text != QLatin1String("0")) {
-            if (const std::optional<double> read = priceNumber(text))
-                price = *read;
-        }
-        const double quantity = cellNumber(StringGrid1, s.recNo(), QuantityColumn);
+        const double price = priceFromText(result.priceText, oldPrice);
+        const double quantity = numberAt(s, s.recNo(), u"Quantity");
         s.edit();
         if (price > 0)
             s.setValue(QStringLiteral("Price"), price);
@@ -276,9 +311,9 @@ void TTillwick1::TSinglQtBtnClick()
     }
     const int at = s.recNo();
     const auto text = [this, at](int column) {
-        return cellText(StringGrid1, at, column);
+        return shownText(StringGrid1, at, column);
     };
-    WKTOTAL2 = cellNumber(StringGrid1, at, ExtensionColumn);
+    WKTOTAL2 = numberAt(s, at, u"Extension");
     Label5->setText(text(SymbolColumn) + QStringLiteral(" - ") + text(NameColumn));
     Label10->setText(text(QuantityColumn) + QStringLiteral(" x ") + text(PriceColumn) + QStringLiteral(" = ")
                      + text(ExtensionColumn));

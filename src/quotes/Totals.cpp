@@ -2,6 +2,7 @@
 #include "app/Tillwick.h"
 #include "data/NumberFormat.h"
 #include "data/TableStore.h"
+#include "quotes/HoldingFigures.h"
 
 #include <QLabel>
 
@@ -18,20 +19,14 @@ void TTillwick1::CalcAccountTotals(const QString &account)
     TableStore &s = *ClientDataSet1;
     if (s.state() != TableStore::State::Browse)
         s.post();
-    const int extensionField = s.fieldIndex(u"Extension");
-    const int quantityField = s.fieldIndex(u"Quantity");
-    const int aveCostField = s.fieldIndex(u"AveCost");
-    double total = 0;
-    double costDifference = 0;
-    for (int row = 0; row < s.rowsShown(); ++row) {
-        const double extension = s.valueAt(row, extensionField).toDouble();
-        const double cost
-                = s.valueAt(row, quantityField).toDouble() * s.valueAt(row, aveCostField).toDouble();
-        total += extension;
-        costDifference += extension - cost;
-    }
+    AccountTotals totals;
+    for (int row = 0; row < s.rowsShown(); ++row)
+        totals.add(
+                numberAt(s, row, u"Extension"), numberAt(s, row, u"Quantity"), numberAt(s, row, u"AveCost"));
+    const double total = totals.total;
+    const double costDifference = totals.costDifference;
     WKTOTAL3 = total;
-    const double percent = total != 0 ? costDifference / total * 100 : 0;
+    const double percent = totals.percent();
 
     Label5->setText(QStringLiteral("Total: ") + formatAmount4n(total));
     Label10->setText(QStringLiteral("Cost Difference: ") + formatAmount4n(costDifference));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringView>
+
+class QString;
+class TableStore;
+
+// Figures of holdings worked out from their field values. No widgets here.
+
+// A number field of a row the store shows; a null field counts as 0, as a blank cell always has.
+double numberAt(const TableStore &store, int row, QStringView field);
+
+// A holding's extension (quantity x price), its cost (quantity x average cost) and the difference.
+struct HoldingFigures
+{
+    double extension = 0;
+    double cost = 0;
+    double difference = 0;
+};
+HoldingFigures holdingFigures(double quantity, double price, double aveCost);
+
+// What one quote does to a holding: the price read from the page's text (the old one when the
+// text gives none), the new extension and its change since the last quote.
+struct QuotedHolding
+{
+    double price = 0;
+    double extension = 0;
+    double change = 0;
+};
+QuotedHolding quotedHolding(const QString &priceText, double oldPrice, double oldExtension, double quantity);
+
+// Sums over an account's holdings, added in the order they are shown.
+struct AccountTotals
+{
+    double total = 0;
+    double costDifference = 0;
+
+    void add(double extension, double quantity, double aveCost);
+    // The cost difference as a percent of the total; 0 for a zero total.
+    double percent() const;
+};

@@ -1,0 +1,126 @@
+// Figures of holdings worked out from field values: one holding, one quote, an account's sums.
+#include "data/Layouts.h"
+#include "data/TableStore.h"
+#include "quotes/HoldingFigures.h"
+
+#include <QTest>
+
+class TestHoldingFigures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void holding_data();
+    void holding();
+    void quote_data();
+    void quote();
+    void totals_data();
+    void totals();
+    void nullFieldsCountAsZero();
+};
+
+void TestHoldingFigures::holding_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("aveCost");
+    QTest::addColumn<double>("extension");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<double>("difference");
+
+    QTest::newRow("gain") << 10.0 << 12.5 << 10.0 << 125.0 << 100.0 << 25.0;
+    QTest::newRow("loss") << 4.0 << 2.0 << 3.0 << 8.0 << 12.0 << -4.0;
+    QTest::newRow("all sold") << 0.0 << 50.0 << 20.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("nothing paid") << 5.0 << 3.0 << 0.0 << 15.0 << 0.0 << 15.0;
+    QTest::newRow("no price yet") << 5.0 << 0.0 << 2.0 << 0.0 << 10.0 << -10.0;
+    QTest::newRow("short position") << -2.0 << 10.0 << 8.0 << -20.0 << -16.0 << -4.0;
+}
+
+void TestHoldingFigures::holding()
+{
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+    QFETCH(double, aveCost);
+    const HoldingFigures f = holdingFigures(quantity, price, aveCost);
+    QTEST(f.extension, "extension");
+    QTEST(f.cost, "cost");
+    QTEST(f.difference, "difference");
+}
+
+void TestHoldingFigures::quote_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("oldPrice");
+    QTest::addColumn<double>("oldExtension");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("extension");
+    QTest::addColumn<double>("change");
+
+    QTest::newRow("price rises") << "12.5" << 10.0 << 100.0 << 10.0 << 12.5 << 125.0 << 25.0;
+    QTest::newRow("grouped, whole") << "1,200" << 1000.0 << 2000.0 << 2.0 << 1200.0 << 2400.0 << 400.0;
+    QTest::newRow("zero keeps the old price") << "0" << 7.0 << 70.0 << 10.0 << 7.0 << 70.0 << 0.0;
+    QTest::newRow("no number keeps the old price") << "N/A" << 7.0 << 70.0 << 10.0 << 7.0 << 70.0 << 0.0;
+    // The extension is worked out afresh, so a quantity changed since the last quote shows.
+    QTest::newRow("quantity changed") << "7" << 7.0 << 70.0 << 12.0 << 7.0 << 84.0 << 14.0;
+    QTest::newRow("no holding left") << "9.25" << 8.0 << 80.0 << 0.0 << 9.25 << 0.0 << -80.0;
+}
+
+void TestHoldingFigures::quote()
+{
+    QFETCH(QString, text);
+    QFETCH(double, oldPrice);
+    QFETCH(double, oldExtension);
+    QFETCH(double, quantity);
+    const QuotedHolding q = quotedHolding(text, oldPrice, oldExtension, quantity);
+    QTEST(q.price, "price");
+    QTEST(q.extension, "extension");
+    QTEST(q.change, "change");
+}
+
+void TestHoldingFigures::totals_data()
+{
+    // Each holding: extension, quantity, average cost.
+    QTest::addColumn<QList<QList<double>>>("holdings");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("costDifference");
+    QTest::addColumn<double>("percent");
+
+    QTest::newRow("none") << QList<QList<double>>{} << 0.0 << 0.0 << 0.0;
+    QTest::newRow("one gain") << QList<QList<double>>{{125, 10, 10}} << 125.0 << 25.0 << 20.0;
+    QTest::newRow("gain and loss") << QList<QList<double>>{{125, 10, 10}, {8, 4, 3}} << 133.0 << 21.0
+                                   << 21.0 / 133.0 * 100;
+    QTest::newRow("no cost known") << QList<QList<double>>{{50, 5, 0}} << 50.0 << 50.0 << 100.0;
+    // Nothing is worth anything: the percent is 0, not a division by zero.
+    QTest::newRow("zero total") << QList<QList<double>>{{0, 3, 2}} << 0.0 << -6.0 << 0.0;
+}
+
+void TestHoldingFigures::totals()
+{
+    QFETCH(QList<QList<double>>, holdings);
+    AccountTotals totals;
+    for (const QList<double> &h : std::as_const(holdings))
+        totals.add(h[0], h[1], h[2]);
+    QTEST(totals.total, "total");
+    QTEST(totals.costDifference, "costDifference");
+    QTEST(totals.percent(), "percent");
+}
+
+// A blank cell always counted as 0; the field it shows must too.
+void TestHoldingFigures::nullFieldsCountAsZero()
+{
+    TableStore store(summaryFields());
+    QVERIFY(store.createDataSet());
+    QVERIFY(store.append());
+    QVERIFY(store.setValue(QStringLiteral("Symbol"), QStringLiteral("abc")));
+    QVERIFY(store.setValue(QStringLiteral("Price"), 2.5));
+    QVERIFY(store.setValue(QStringLiteral("Quantity"), QVariant()));
+    QVERIFY(store.post());
+    QCOMPARE(numberAt(store, 0, u"Price"), 2.5);
+    QCOMPARE(numberAt(store, 0, u"Quantity"), 0.0);
+    QCOMPARE(numberAt(store, 0, u"AveCost"), 0.0);
+    QCOMPARE(numberAt(store, 1, u"Price"), 0.0); // no such row
+}
+
+QTEST_GUILESS_MAIN(TestHoldingFigures)
+#include "tst_holdingfigures.moc"
