@@ -5,6 +5,7 @@
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
 #include "data/TableStore.h"
+#include "quotes/GridColumns.h"
 #include "quotes/HoldingFigures.h"
 
 #include <QDateTime>
@@ -58,15 +59,13 @@ void TTillwick1::StringGrid1Click()
 
 void TTillwick1::StringGrid1CellClick(int Column)
 {
-    // Columns are the holdings' fields: 6 is the price.
-    if (Column == 6)
+    if (Column == HoldingColumn::Price)
         WKTOTAL1 = numberAt(*ClientDataSet1, StringGrid1->currentIndex().row(), u"Extension");
 }
 
 void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
 {
-    // Columns are the holdings' fields: 5 is the quantity, 6 the price.
-    if (ACol == 5 || ACol == 6) {
+    if (ACol == HoldingColumn::Quantity || ACol == HoldingColumn::Price) {
         const double quantity = numberAt(*ClientDataSet1, ARow, u"Quantity");
         if (ACol == 6)
             WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
@@ -118,8 +117,7 @@ void TTillwick1::QuoteInputExitBtnClick()
         binder->commit();
     Panel6->hide();
     Panel6->setProperty("tag", 0);
-    const auto state = ClientDataSet1->state();
-    if (state != TableStore::State::Edit && state != TableStore::State::Insert)
+    if (!ClientDataSet1->isEditing())
         return;
     ClientDataSet1->post();
     ClientDataSet1->write();

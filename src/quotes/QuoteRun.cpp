@@ -5,6 +5,7 @@
 #include "data/NumberFormat.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
+#include "quotes/GridColumns.h"
 #include "quotes/HoldingFigures.h"
 #include "quotes/HttpClient.h"
 #include "quotes/PriceLookup.h"
@@ -28,16 +29,6 @@
 #include <QUrl>
 
 namespace {
-// Grid columns of the holdings grid.
-enum Column {
-    SymbolColumn = 3,
-    NameColumn = 4,
-    QuantityColumn = 5,
-    PriceColumn = 6,
-    ExtensionColumn = 7,
-    AveCostColumn = 8,
-    DifferenceColumn = 9
-};
 
 // A cell's text as the grid shows it, for the status bar.
 QString shownText(const StringGrid *grid, int row, int column)
@@ -171,7 +162,7 @@ void TTillwick1::quoteShownHoldings()
         if (!s.locate(QStringLiteral("ID"), ids[i]))
             continue;
         int row = s.recNo();
-        StringGrid1->scrollTo(StringGrid1->model()->index(row, SymbolColumn),
+        StringGrid1->scrollTo(StringGrid1->model()->index(row, HoldingColumn::Symbol),
                               QAbstractItemView::PositionAtTop);
         const double oldPrice = numberAt(s, row, u"Price");
         const double oldExtension = numberAt(s, row, u"Extension");
@@ -225,12 +216,13 @@ void TTillwick1::showQuotedHolding(int row, const QString &symbol, double change
     const auto text = [this, row](int column) {
         return shownText(StringGrid1, row, column);
     };
-    Label5->setText(QStringLiteral(" ") + symbol + QStringLiteral(" - ") + text(NameColumn));
-    Label10->setText(QStringLiteral("Quote Total: ") + text(QuantityColumn) + QStringLiteral(" x ")
-                     + text(PriceColumn) + QStringLiteral(" = ") + text(ExtensionColumn));
-    Label11->setText(QStringLiteral(" Quote Total Difference: ") + text(ExtensionColumn)
-                     + QStringLiteral(" - ") + text(QuantityColumn) + QStringLiteral(" x ")
-                     + text(AveCostColumn).left(8) + QStringLiteral(" = ") + text(DifferenceColumn).left(8)
+    Label5->setText(QStringLiteral(" ") + symbol + QStringLiteral(" - ") + text(HoldingColumn::Name));
+    Label10->setText(QStringLiteral("Quote Total: ") + text(HoldingColumn::Quantity) + QStringLiteral(" x ")
+                     + text(HoldingColumn::Price) + QStringLiteral(" = ") + text(HoldingColumn::Extension));
+    Label11->setText(QStringLiteral(" Quote Total Difference: ") + text(HoldingColumn::Extension)
+                     + QStringLiteral(" - ") + text(HoldingColumn::Quantity) + QStringLiteral(" x ")
+                     + text(HoldingColumn::AveCost).left(8) + QStringLiteral(" = ")
+                     + text(HoldingColumn::Difference).left(8)
                      + QStringLiteral("              Difference Since Last Quote:  ")
                      + formatAmount4n(change));
     Label20->setText(QStringLiteral(" Account Total Difference: ") + formatAmount4n(accountDifference));
@@ -314,12 +306,12 @@ void TTillwick1::TSinglQtBtnClick()
         return shownText(StringGrid1, at, column);
     };
     WKTOTAL2 = numberAt(s, at, u"Extension");
-    Label5->setText(text(SymbolColumn) + QStringLiteral(" - ") + text(NameColumn));
-    Label10->setText(text(QuantityColumn) + QStringLiteral(" x ") + text(PriceColumn) + QStringLiteral(" = ")
-                     + text(ExtensionColumn));
-    Label11->setText(text(ExtensionColumn) + QStringLiteral(" - ") + text(QuantityColumn)
-                     + QStringLiteral(" x ") + text(AveCostColumn).left(8) + QStringLiteral(" = ")
-                     + text(DifferenceColumn).left(8));
+    Label5->setText(text(HoldingColumn::Symbol) + QStringLiteral(" - ") + text(HoldingColumn::Name));
+    Label10->setText(text(HoldingColumn::Quantity) + QStringLiteral(" x ") + text(HoldingColumn::Price)
+                     + QStringLiteral(" = ") + text(HoldingColumn::Extension));
+    Label11->setText(text(HoldingColumn::Extension) + QStringLiteral(" - ") + text(HoldingColumn::Quantity)
+                     + QStringLiteral(" x ") + text(HoldingColumn::AveCost).left(8) + QStringLiteral(" = ")
+                     + text(HoldingColumn::Difference).left(8));
     QGuiApplication::processEvents();
     CalcAccountTotals(CURRENT_ACCOUNT);
     StringGrid1->setReadOnly(false);
