@@ -104,6 +104,8 @@ void backWithMemory(V &v, size_t from, size_t to)
 {
 #ifdef Q_OS_LINUX
     to = std::min(to, v.capacity());
+    if (from >= to)
+        return; // nothing reserved there: a column with no storage has no data() to offset
     MemoryDetail::adviseWithin(v.data() + from, v.data() + to, 4096, MemoryDetail::kPopulateWrite);
 #else
     Q_UNUSED(v);

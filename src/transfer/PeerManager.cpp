@@ -344,7 +344,7 @@ void PeerManager::dropIncoming(Incoming *in)
 
 void PeerManager::readIncoming(Incoming *in)
 {
-    const auto refuse = [this, in](const QString &why) {
+    const auto refuse = [in](const QString &why) {
         in->socket->write(frame(denied(why)));
         in->socket->flush();
         in->socket->disconnectFromHost();
