@@ -466,6 +466,13 @@ RunResult Bench::run(QuoteSite &site, int lookups)
     }
     const qint64 historyBefore = rowsInTableFile(m_data + TableFileName::History);
     startWindows();
+    // A large history is read while the window already answers; a run started in that time waits
+    // once for the rest of it (bench_ledger's start-up lines measure that). The gaps measured here
+    // are the run's own.
+    while (Tillwick1->ClientDataSet3->isLoading()) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents();
+    }
     if (!chooseAccount(kAccount)) {
         std::fprintf(stderr, "could not choose account %s\n", qPrintable(kAccount));
         stopWindows();

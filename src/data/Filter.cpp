@@ -203,9 +203,9 @@ private:
         return 0;
     }
 
-    bool readTerm(FilterTerm *term)
+    // Field name in square brackets.
+    bool readFieldName(int *fieldOut)
     {
-        // Field name in square brackets.
         if (atEnd() || m_text.at(m_pos) != QLatin1Char('[')) {
             fail(atEnd() ? tr("Expected a field name in square brackets at position %1, but the filter ends "
                               "there.")
@@ -235,64 +235,84 @@ private:
             return false;
         }
         m_pos = close + 1;
-        const FieldDef &def = m_fields.at(field);
+        *fieldOut = field;
+        return true;
+    }
 
-        // Operator.
+    bool readOperator(const FieldDef &def, FilterOp *op)
+    {
         skipBlanks();
         const qsizetype opPos = m_pos;
-        FilterOp op;
         const QStringView rest = QStringView(m_text).mid(m_pos);
         if (rest.startsWith(QLatin1String("<="))) {
-            op = FilterOp::LessEqual;
+            *op = FilterOp::LessEqual;
             m_pos += 2;
         } else if (rest.startsWith(QLatin1String(">="))) {
-            op = FilterOp::GreaterEqual;
+            *op = FilterOp::GreaterEqual;
             m_pos += 2;
         } else if (rest.startsWith(QLatin1String("<>"))) {
-            op = FilterOp::NotEqual;
+            *op = FilterOp::NotEqual;
             m_pos += 2;
         } else if (rest.startsWith(QLatin1Char('<'))) {
-            op = FilterOp::Less;
+            *op = FilterOp::Less;
             m_pos += 1;
         } else if (rest.startsWith(QLatin1Char('>'))) {
-            op = FilterOp::Greater;
+            *op = FilterOp::Greater;
             m_pos += 1;
         } else if (rest.startsWith(QLatin1Char('='))) {
-            op = FilterOp::Equal;
+            *op = FilterOp::Equal;
             m_pos += 1;
         } else {
             fail(tr("Missing operator (=, <>, <, <=, >, >=) after field \"%1\" at position %2.")
                          .arg(def.name, pos(opPos)));
             return false;
         }
+        return true;
+    }
 
-        // Literal between apostrophes; an apostrophe inside is written twice.
+    // Literal between apostrophes; an apostrophe inside is written twice.
+    bool readQuoted(const FieldDef &def, QString *literal, qsizetype *litPos)
+    {
         skipBlanks();
-        const qsizetype litPos = m_pos;
+        *litPos = m_pos;
         if (atEnd() || m_text.at(m_pos) != QLatin1Char('\'')) {
             fail(tr("Missing value in apostrophes after the operator for field \"%1\" at position %2.")
-                         .arg(def.name, pos(litPos)));
+                         .arg(def.name, pos(*litPos)));
             return false;
         }
         ++m_pos;
-        QString literal;
         for (;;) {
             if (atEnd()) {
-                fail(tr("The value starting at position %1 has no closing apostrophe.").arg(pos(litPos)));
+                fail(tr("The value starting at position %1 has no closing apostrophe.").arg(pos(*litPos)));
                 return false;
             }
             const QChar c = m_text.at(m_pos++);
             if (c == QLatin1Char('\'')) {
                 if (!atEnd() && m_text.at(m_pos) == QLatin1Char('\'')) {
-                    literal += c;
+                    *literal += c;
                     ++m_pos;
                     continue;
                 }
                 break;
             }
-            literal += c;
+            *literal += c;
         }
+        return true;
+    }
 
+    bool readTerm(FilterTerm *term)
+    {
+        int field = -1;
+        if (!readFieldName(&field))
+            return false;
+        const FieldDef &def = m_fields.at(field);
+        FilterOp op = FilterOp::Equal;
+        if (!readOperator(def, &op))
+            return false;
+        QString literal;
+        qsizetype litPos = 0;
+        if (!readQuoted(def, &literal, &litPos))
+            return false;
         const QVariant value = readLiteral(literal, def.type);
         if (!value.isValid()) {
             fail(tr("The value '%1' at position %2 can't be read as %3 for field \"%4\".")
