@@ -5,7 +5,12 @@
 
 double numberAt(const TableStore &store, int row, QStringView field)
 {
-    return store.valueAt(row, store.fieldIndex(field)).toDouble();
+    return numberAt(store, row, store.fieldIndex(field));
+}
+
+double numberAt(const TableStore &store, int row, int field)
+{
+    return store.valueAt(row, field).toDouble();
 }
 
 HoldingFigures holdingFigures(double quantity, double price, double aveCost)

@@ -9,6 +9,8 @@ class TableStore;
 
 // A number field of a row the store shows; a null field counts as 0, as a blank cell always has.
 double numberAt(const TableStore &store, int row, QStringView field);
+// The same by field position, for loops over many rows.
+double numberAt(const TableStore &store, int row, int field);
 
 // A holding's extension (quantity x price), its cost (quantity x average cost) and the difference.
 struct HoldingFigures

@@ -67,7 +67,7 @@ void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
 {
     if (ACol == HoldingColumn::Quantity || ACol == HoldingColumn::Price) {
         const double quantity = numberAt(*ClientDataSet1, ARow, u"Quantity");
-        if (ACol == 6)
+        if (ACol == HoldingColumn::Price)
             WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
         CalcAccountTotals(CURRENT_ACCOUNT);
         if (RDHIST2->isChecked())

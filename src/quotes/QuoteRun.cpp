@@ -45,9 +45,11 @@ struct ShownHoldings
 ShownHoldings shownHoldings(const TableStore &s)
 {
     ShownHoldings holdings;
+    const int idField = s.fieldIndex(u"ID");
+    const int symbolField = s.fieldIndex(u"Symbol");
     for (int row = 0; row < s.rowsShown(); ++row) {
-        holdings.ids << s.valueAt(row, s.fieldIndex(u"ID"));
-        holdings.symbols << s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
+        holdings.ids << s.valueAt(row, idField);
+        holdings.symbols << s.valueAt(row, symbolField).toString().toLower();
     }
     return holdings;
 }
@@ -202,7 +204,6 @@ TTillwick1::postQuotedPrice(int row, const QString &priceText, double oldPrice, 
     const double quantity = numberAt(s, row, u"Quantity");
     const QuotedHolding quote = quotedHolding(priceText, oldPrice, oldExtension, quantity);
     s.edit();
-    s.setValue(QStringLiteral("Quantity"), quantity);
     s.setValue(QStringLiteral("Price"), quote.price);
     if (quantity * s.value(QStringLiteral("AveCost")).toDouble() == 0)
         s.setValue(QStringLiteral("PercentDiff"), 0.0);

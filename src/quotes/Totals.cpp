@@ -19,10 +19,14 @@ void TTillwick1::CalcAccountTotals(const QString &account)
     TableStore &s = *ClientDataSet1;
     if (s.state() != TableStore::State::Browse)
         s.post();
+    const int extensionField = s.fieldIndex(u"Extension");
+    const int quantityField = s.fieldIndex(u"Quantity");
+    const int aveCostField = s.fieldIndex(u"AveCost");
     AccountTotals totals;
     for (int row = 0; row < s.rowsShown(); ++row)
-        totals.add(
-                numberAt(s, row, u"Extension"), numberAt(s, row, u"Quantity"), numberAt(s, row, u"AveCost"));
+        totals.add(numberAt(s, row, extensionField),
+                   numberAt(s, row, quantityField),
+                   numberAt(s, row, aveCostField));
     const double total = totals.total;
     const double costDifference = totals.costDifference;
     WKTOTAL3 = total;
