@@ -40,7 +40,9 @@ inline void adviseWithin(const void *from, const void *to, quintptr page, int ad
 #endif
 
 // An allocator that leaves new elements of a vector uninitialised, so a reader that sizes a
-// vector and then fills every element does not first pay for zeroing it.
+// vector and then fills every element does not first pay for zeroing it. Large blocks start on a
+// huge page boundary, so that all of such a column can be backed by huge pages, not its middle
+// alone: in a virtual machine every 4 KB page costs a fault and slow address lookups.
 template<typename T>
 struct UninitAllocator : std::allocator<T>
 {
@@ -53,6 +55,36 @@ struct UninitAllocator : std::allocator<T>
     template<typename U>
     UninitAllocator(const UninitAllocator<U> &) noexcept
     {}
+    static constexpr size_t kHugePage = 2 * 1024 * 1024;
+    T *allocate(size_t n)
+    {
+        if (n < kHugePage / sizeof(T))
+            return std::allocator<T>::allocate(n);
+        if (n > std::allocator_traits<std::allocator<T>>::max_size(*this))
+            throw std::bad_array_new_length();
+        const size_t bytes = wholePages(n);
+        void *p = ::operator new(bytes, std::align_val_t(kHugePage));
+#ifdef Q_OS_LINUX
+        // Only the pages touched take memory, so the rounding up costs addresses alone.
+        madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+        if (n < kHugePage / sizeof(T))
+            std::allocator<T>::deallocate(p, n);
+        else
+            ::operator delete(p, wholePages(n), std::align_val_t(kHugePage));
+    }
+
+private:
+    static size_t wholePages(size_t n)
+    {
+        return (n * sizeof(T) + kHugePage - 1) & ~(kHugePage - 1);
+    }
+
+public:
     template<typename U>
     void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {

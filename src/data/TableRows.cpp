@@ -1,10 +1,14 @@
 #include "data/TableRows.h"
 
+#include "data/Utf8Texts.h"
+
 #include <QFile>
 
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace TableFile {
@@ -21,7 +25,9 @@ void throwIfCancelled(const RowSource &source)
 }
 
 // Where the values of each field go; fields are taken type by type so the inner loops carry no
-// switch. The pointers are into the columns' storage: bind() again after it moved.
+// switch. The pointers are into the columns' storage: bind() again after it moved. Texts go to
+// the columns' own pools, or to the pools of a range when those are given.
+template<typename Pool>
 struct Targets
 {
     struct Text
@@ -29,7 +35,7 @@ struct Targets
         int col;
         quint64 bit;
         int field;
-        TextPool *pool;
+        Pool *pool;
         quint32 *out;
     };
     struct Number
@@ -53,14 +59,16 @@ struct Targets
     quint32 *keys = nullptr;
     quint8 *flags = nullptr;
 
-    // pools[f], when given, takes the texts of field f instead of the column's own pool.
-    Targets(const FieldList &fields, Columns &rows, std::vector<TextPool> *pools = nullptr)
+    Targets(const FieldList &fields, Columns &rows, std::vector<Pool> *pools = nullptr)
     {
         for (int f = 0; f < fields.size(); ++f) {
             const quint64 bit = quint64(1) << f;
             switch (fields.at(f).type) {
             case FieldType::Text:
-                texts.push_back({f + 1, bit, f, pools ? &(*pools)[size_t(f)] : &rows.poolOf(f), nullptr});
+                if constexpr (std::is_same_v<Pool, TextPool>)
+                    texts.push_back({f + 1, bit, f, &rows.poolOf(f), nullptr});
+                else
+                    texts.push_back({f + 1, bit, f, &(*pools)[size_t(f)], nullptr});
                 break;
             case FieldType::Number:
                 numbers.push_back({f + 1, bit, f, nullptr});
@@ -85,6 +93,9 @@ struct Targets
         flags = rows.allFlags().data();
     }
 
+    static quint32 intern(TextPool &pool, const char *text, int size) { return pool.internUtf8(text, size); }
+    static quint32 intern(Utf8Texts &pool, const char *text, int size) { return pool.intern(text, size); }
+
     // Decodes the current row of s into row pos. Each column's value is fetched once and read
     // through the light value calls: the connection is this thread's alone.
     void decode(sqlite3_stmt *s, quint32 pos, quint32 key) const
@@ -97,7 +108,7 @@ struct Targets
                 mask |= t.bit;
                 t.out[pos] = 0;
             } else {
-                t.out[pos] = t.pool->internUtf8(text, sqlite3_value_bytes(v));
+                t.out[pos] = intern(*t.pool, text, sqlite3_value_bytes(v));
             }
         }
         for (const Number &t : numbers) {
@@ -126,18 +137,27 @@ struct Range
     quint32 begin = 0;
     quint32 capacity = 0; // one row per id, so the rows of the range always fit
     quint32 count = 0;
-    std::vector<TextPool> pools;             // its own texts, unless it is the first range
+    std::vector<Utf8Texts> pools;            // per field, its texts, numbered in the range
     std::vector<std::vector<quint32>> index; // per field, its texts' numbers in the columns' pools
+    std::atomic<bool> read{false};
 };
 
 // The ranges and where the next one to take is. Cores are not alike (one may share its cache
 // with busier work), so connections take ranges as they finish the last rather than a fixed share.
 struct Work
 {
+    Work(const RowSource &source, Columns &rows, std::vector<Range> &ranges)
+        : source(source)
+        , rows(rows)
+        , ranges(ranges)
+    {}
     const RowSource &source;
     Columns &rows;
     std::vector<Range> &ranges;
     std::atomic<size_t> next{0};
+    // The ranges before this one have their texts numbered in the columns' pools, in order.
+    std::mutex numbering;
+    size_t numbered = 0;
 };
 
 struct Connection
@@ -154,7 +174,7 @@ void readRange(Work &work, Stmt &q, Range &range)
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, range.firstRowid);
     sqlite3_bind_int64(s, 2, range.lastRowid);
-    const Targets targets(work.source.fields, work.rows, range.pools.empty() ? nullptr : &range.pools);
+    const Targets<Utf8Texts> targets(work.source.fields, work.rows, &range.pools);
     const quint32 end = range.begin + range.capacity;
     while (q.step()) {
         if (range.count == range.capacity)
@@ -168,6 +188,33 @@ void readRange(Work &work, Stmt &q, Range &range)
     }
 }
 
+// Numbers the texts of a range's own pools in the columns' pools, in the order a read in one piece
+// would have met them; the range's rows are renumbered later.
+void numberTexts(const RowSource &source, Columns &rows, Range &range)
+{
+    range.index.resize(size_t(source.fields.size()));
+    for (int f = 0; f < source.fields.size(); ++f) {
+        if (source.fields.at(f).type != FieldType::Text)
+            continue;
+        const Utf8Texts &own = range.pools[size_t(f)];
+        TextPool &pool = rows.poolOf(f);
+        std::vector<quint32> &index = range.index[size_t(f)];
+        index.resize(own.size());
+        for (quint32 i = 0; i < own.size(); ++i) {
+            const QByteArrayView text = own.at(i);
+            index[i] = pool.internUtf8(text.data(), text.size());
+        }
+    }
+}
+
+// Numbers the texts of every range read so far that follows the ranges already numbered.
+void numberReadTexts(Work &work)
+{
+    while (work.numbered < work.ranges.size()
+           && work.ranges[work.numbered].read.load(std::memory_order_acquire))
+        numberTexts(work.source, work.rows, work.ranges[work.numbered++]);
+}
+
 // One connection of its own, taking ranges until none are left.
 void readRanges(Work &work, Connection &c)
 {
@@ -179,7 +226,7 @@ void readRanges(Work &work, Connection &c)
     // Pages read from the file's mapping rather than copied in: a fifth less time for a large
     // table. Our own writes replace a file by renaming or under SQLite's locks, never by cutting
     // it short beneath a reader.
-    Stmt(c.db, "PRAGMA mmap_size = 2147418112").step();
+    // Stmt(c.db, "PRAGMA mmap_size = 2147418112").step();
     Stmt(c.db, "BEGIN").step();
     {
         Stmt q(c.db, "SELECT value FROM meta WHERE key = 'write_id'");
@@ -190,24 +237,14 @@ void readRanges(Work &work, Connection &c)
         }
     }
     Stmt q(c.db, "SELECT " + work.source.columns + " FROM rows WHERE rowid BETWEEN ? AND ? ORDER BY rowid");
-    for (size_t r = work.next++; r < work.ranges.size(); r = work.next++)
+    for (size_t r = work.next++; r < work.ranges.size(); r = work.next++) {
         readRange(work, q, work.ranges[r]);
-}
-
-// Numbers the texts of a range's own pools in the columns' pools, in the order a read in one piece
-// would have met them; the range's rows are renumbered later.
-void numberTexts(const RowSource &source, Columns &rows, Range &range)
-{
-    range.index.resize(size_t(source.fields.size()));
-    for (int f = 0; f < source.fields.size(); ++f) {
-        if (source.fields.at(f).type != FieldType::Text)
-            continue;
-        const TextPool &own = range.pools[size_t(f)];
-        TextPool &pool = rows.poolOf(f);
-        std::vector<quint32> &index = range.index[size_t(f)];
-        index.resize(own.size());
-        for (quint32 i = 0; i < own.size(); ++i)
-            index[i] = pool.intern(own.at(i));
+        work.ranges[r].read.store(true, std::memory_order_release);
+        // Numbering must follow the ranges' order, so it is done by whoever finds the next
+        // range read, while the others go on reading; what is left is numbered at the end.
+        std::unique_lock lock(work.numbering, std::try_to_lock);
+        if (lock.owns_lock())
+            numberReadTexts(work);
     }
 }
 
@@ -250,7 +287,7 @@ void readRowsInOrder(sqlite3 *db, const RowSource &source, Columns &rows)
 {
     Stmt q(db, "SELECT " + source.columns + " FROM rows ORDER BY rowid");
     sqlite3_stmt *s = q.get();
-    Targets targets(source.fields, rows);
+    Targets<TextPool> targets(source.fields, rows);
     quint32 count = 0;
     quint32 size = 0;
     while (q.step()) {
@@ -288,13 +325,12 @@ bool readRowsInRanges(
         r.capacity = quint32(i + 1 == parts.size() ? span - r.begin : stretch);
         r.firstRowid = qint64(quint64(minRowid) + r.begin);
         r.lastRowid = qint64(quint64(r.firstRowid) + r.capacity - 1);
-        if (i > 0)
-            r.pools.resize(size_t(source.fields.size()));
+        r.pools.resize(size_t(source.fields.size()));
     }
     rows.reserveForLoad(quint32(span));
     rows.sizeForLoad(quint32(span));
 
-    Work work{source, rows, parts};
+    Work work(source, rows, parts);
     std::vector<Connection> readers(static_cast<size_t>(connections));
     onThreads(readers.size(), [&work, &readers](size_t i) {
         try {
@@ -312,24 +348,24 @@ bool readRowsInRanges(
             return false;
     }
 
-    // Number every range's texts in the columns' pools, then close the gaps that missing row ids
+    // Number the texts of the ranges not numbered yet, then close the gaps that missing row ids
     // left. Without gaps no row moves, and the ranges are renumbered on every core.
-    quint32 at = parts[0].count;
+    numberReadTexts(work);
+    quint32 at = 0;
     bool gaps = false;
-    for (size_t i = 1; i < parts.size(); ++i) {
-        numberTexts(source, rows, parts[i]);
-        gaps = gaps || at != parts[i].begin;
-        at += parts[i].count;
+    for (const Range &range : parts) {
+        gaps = gaps || at != range.begin;
+        at += range.count;
     }
     if (gaps) {
-        at = parts[0].count;
-        for (size_t i = 1; i < parts.size(); ++i) {
-            rows.moveRowsDown(parts[i].begin, parts[i].count, at);
-            renumberTexts(source, rows, parts[i], at);
-            at += parts[i].count;
+        at = 0;
+        for (const Range &range : parts) {
+            rows.moveRowsDown(range.begin, range.count, at);
+            renumberTexts(source, rows, range, at);
+            at += range.count;
         }
     } else {
-        std::atomic<size_t> next{1};
+        std::atomic<size_t> next{0};
         onThreads(readers.size(), [&](size_t) {
             for (size_t i = next++; i < parts.size(); i = next++)
                 renumberTexts(source, rows, parts[i], parts[i].begin);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
+#include "data/Utf8Texts.h"
+
 #include <QHash>
 #include <QString>
 
-#include <string>
 #include <vector>
 
 // The distinct texts of one column. Rows hold a 32-bit index, so a symbol repeated in a million
@@ -25,22 +25,11 @@ public:
     void clear();
 
 private:
-    quint32 lookUpUtf8(const char *data, qsizetype size);
-
     std::vector<QString> m_texts;
     QHash<QString, quint32> m_byText;
-    QHash<QByteArray, quint32> m_byUtf8;
     mutable std::vector<quint32> m_ranks;
-    // Rows read from a file often repeat the text of the row before, or one of a few texts met
-    // lately (the symbols of one quote run): those are found without hashing the whole text.
-    struct Recent
-    {
-        qsizetype size = -1; // none yet
-        quint64 head = 0;    // the first and last eight bytes, which are all of a short text
-        quint64 tail = 0;
-        std::string utf8;
-        quint32 index = 0;
-    };
-    std::vector<Recent> m_recent; // made at the first text read
-    size_t m_lastSlot = 0;        // of the text met last
+    // Texts read from files, by their bytes: bytes that are no valid UTF-8 may make the same
+    // string as other bytes, so each is numbered by the string it makes.
+    Utf8Texts m_utf8;
+    std::vector<quint32> m_utf8Index; // of each text of m_utf8, in m_texts
 };

@@ -9,6 +9,8 @@ class TestMemory : public QObject
 private slots:
     void pagesWithin_data();
     void pagesWithin();
+    void largeColumnsStartOnAHugePage_data();
+    void largeColumnsStartOnAHugePage();
 };
 
 void TestMemory::pagesWithin_data()
@@ -45,6 +47,40 @@ void TestMemory::pagesWithin()
 #else
     QSKIP("Pages are advised on Linux only.");
 #endif
+}
+
+void TestMemory::largeColumnsStartOnAHugePage_data()
+{
+    QTest::addColumn<int>("elements");
+    QTest::addColumn<bool>("aligned");
+    QTest::newRow("small") << 1000 << false;
+    QTest::newRow("one element short of a huge page") << (1 << 18) - 1 << false;
+    QTest::newRow("a huge page") << (1 << 18) << true;
+    QTest::newRow("past several") << 3 * (1 << 18) + 5 << true;
+}
+
+// Large blocks come from another allocation than small ones: growing, shrinking, copying and
+// freeing must pair them (the sanitized build checks each pair).
+void TestMemory::largeColumnsStartOnAHugePage()
+{
+    QFETCH(int, elements);
+    QFETCH(bool, aligned);
+    const auto size = size_t(elements);
+    PlainVector<quint64> v;
+    v.reserve(size);
+    QCOMPARE(quintptr(v.data()) % (2 * 1024 * 1024) == 0, aligned);
+    for (size_t i = 0; i < size; ++i)
+        v.push_back(i);
+    v.push_back(size); // grows past the reserve
+    PlainVector<quint64> copy = v;
+    QCOMPARE(copy.size(), size + 1);
+    QCOMPARE(copy.back(), quint64(size));
+    QCOMPARE(copy[size / 2], quint64(size / 2));
+    v.resize(size / 3);
+    v.shrink_to_fit();
+    QCOMPARE(v.size(), size / 3);
+    PlainVector<quint64>().swap(copy);
+    QVERIFY(copy.empty());
 }
 
 QTEST_GUILESS_MAIN(TestMemory)
