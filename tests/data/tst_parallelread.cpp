@@ -107,6 +107,7 @@ private slots:
     void rangesReadWhatOneConnectionReads();
     void theDefaultSplitsLargeFilesOverTheCores();
     void textsAlikeAtBothEndsStayApart();
+    void bytesThatMakeTheSameTextAreOneText();
     void aDamagedRangeFailsTheWholeRead();
 };
 
@@ -228,6 +229,33 @@ void TestParallelRead::textsAlikeAtBothEndsStayApart()
         QCOMPARE(rows.pool(0).size(), quint32(texts.size()));
         for (quint32 r = 0; r < rows.rowCount(); ++r)
             QCOMPARE(rows.value(r, 0).toString(), texts.at(int(r) * 7 % texts.size()));
+    }
+}
+
+// Bytes that are no UTF-8 read as the replacement character: different bytes can make the same
+// text, which the pool must hold once, or sorting and filtering would tell equal texts apart.
+void TestParallelRead::bytesThatMakeTheSameTextAreOneText()
+{
+    ScopedWorkDir dir;
+    const QString path = dir.filePath(QStringLiteral("History.cds"));
+    writeTable(path, 3000);
+    const QString error = runSqlOn(path,
+                                   "UPDATE rows SET Note = CAST(X'FF41' AS TEXT) WHERE rowid % 3 = 0;"
+                                   "UPDATE rows SET Note = CAST(X'FE41' AS TEXT) WHERE rowid % 3 = 1;"
+                                   "UPDATE rows SET Note = CAST(X'EFBFBD41' AS TEXT) WHERE rowid % 3 = 2;");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const FieldList expected = fields();
+    const int note = 7;
+    for (int connections : {1, 2}) {
+        TableFile::ReadOptions options;
+        options.connections = connections;
+        options.parallelFrom = 0;
+        Columns rows;
+        QVERIFY(TableFile::read(path, &expected, rows, options));
+        QCOMPARE(rows.pool(note).size(), 1u);
+        QCOMPARE(rows.pool(note).at(0), QStringLiteral("\uFFFDA"));
+        for (quint32 r = 0; r < rows.rowCount(); ++r)
+            QCOMPARE(rows.textIndex(r, note), 0u);
     }
 }
 
