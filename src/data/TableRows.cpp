@@ -223,10 +223,8 @@ void readRanges(Work &work, Connection &c)
         != SQLITE_OK)
         throw SQLite::Exception(c.db, sqlite3_errcode(c.db));
     sqlite3_busy_timeout(c.db, 5000);
-    // Pages read from the file's mapping rather than copied in: a fifth less time for a large
-    // table. Our own writes replace a file by renaming or under SQLite's locks, never by cutting
-    // it short beneath a reader.
-    // Stmt(c.db, "PRAGMA mmap_size = 2147418112").step();
+    // No mapping of the file (PRAGMA mmap_size): it reads no sooner here, and a file another
+    // program cut short beneath a mapping would end this program rather than fail the read.
     Stmt(c.db, "BEGIN").step();
     {
         Stmt q(c.db, "SELECT value FROM meta WHERE key = 'write_id'");
