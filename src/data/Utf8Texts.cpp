@@ -4,6 +4,8 @@
 
 namespace {
 // The first and last eight bytes of a text, or all of it with zeros after when it is shorter.
+// Loads overlap rather than loop over the bytes of a short text: the bytes both loads take are
+// the same, so or-ing them in place keeps them.
 void endsOf(const char *data, size_t length, quint64 *head, quint64 *tail)
 {
     if (length >= 8) {
@@ -12,8 +14,16 @@ void endsOf(const char *data, size_t length, quint64 *head, quint64 *tail)
         return;
     }
     quint64 word = 0;
-    for (size_t i = 0; i < length; ++i)
-        word |= quint64(uchar(data[i])) << (8 * i);
+    if (length >= 4) {
+        quint32 first = 0;
+        quint32 last = 0;
+        std::memcpy(&first, data, 4);
+        std::memcpy(&last, data + length - 4, 4);
+        word = first | (quint64(last) << (8 * (length - 4)));
+    } else if (length > 0) {
+        word = quint64(uchar(data[0])) | (quint64(uchar(data[length / 2])) << (8 * (length / 2)))
+               | (quint64(uchar(data[length - 1])) << (8 * (length - 1)));
+    }
     *head = *tail = word;
 }
 
