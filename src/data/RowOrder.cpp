@@ -1,6 +1,9 @@
 #include "data/RowOrder.h"
 
 #include "data/Memory.h"
+#include "data/OnThreads.h"
+
+#include <QThread>
 
 #include <algorithm>
 
@@ -13,6 +16,49 @@ bool rowLess(const Columns &cols, const std::vector<int> &fields, quint32 a, qui
     }
     return a < b;
 }
+
+namespace {
+// Below this many rows one thread counts as soon as several would.
+constexpr size_t kRowsForThreads = 1 << 17;
+
+// Stable counting sort of rows into sorted by bucket(row), in [0, buckets). A large table is cut
+// into pieces that threads count at once; each piece then writes its rows from where the pieces
+// before it end in each bucket, so the order within a bucket stays the order of rows.
+template<typename Bucket>
+void countingPass(const std::vector<quint32> &rows,
+                  std::vector<quint32> &sorted,
+                  size_t buckets,
+                  const Bucket &bucket)
+{
+    const size_t threads
+            = rows.size() < kRowsForThreads ? 1 : size_t(std::max(QThread::idealThreadCount(), 1));
+    const size_t pieces = threads == 1 ? 1 : threads * 4;
+    std::vector<std::vector<quint32>> starts(pieces, std::vector<quint32>(buckets, 0));
+    const auto bounds = [&](size_t p) {
+        return std::pair{rows.begin() + ptrdiff_t(rows.size() * p / pieces),
+                         rows.begin() + ptrdiff_t(rows.size() * (p + 1) / pieces)};
+    };
+    piecesOnThreads(threads, pieces, [&](size_t p) {
+        const auto [from, to] = bounds(p);
+        for (auto r = from; r != to; ++r)
+            ++starts[p][bucket(*r)];
+    });
+    quint32 at = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        for (std::vector<quint32> &start : starts) {
+            const quint32 count = start[b];
+            start[b] = at;
+            at += count;
+        }
+    }
+    piecesOnThreads(threads, pieces, [&](size_t p) {
+        const auto [from, to] = bounds(p);
+        std::vector<quint32> &start = starts[p];
+        for (auto r = from; r != to; ++r)
+            sorted[start[bucket(*r)]++] = *r;
+    });
+}
+} // namespace
 
 void sortRows(const Columns &cols, const std::vector<int> &fields, std::vector<quint32> &rows)
 {
@@ -36,7 +82,6 @@ void sortRows(const Columns &cols, const std::vector<int> &fields, std::vector<q
     sorted.reserve(rows.capacity());
     backWithMemory(sorted);
     sorted.resize(rows.size());
-    std::vector<quint32> start;
     for (int last = int(fields.size()) - 1; last >= 0;) {
         const int f = fields[size_t(last)];
         if (cols.fields().at(f).type != FieldType::Text) {
@@ -70,13 +115,7 @@ void sortRows(const Columns &cols, const std::vector<int> &fields, std::vector<q
                 b = b * k.size + (cols.isNull(r, k.field) ? 0u : (*k.rank)[cols.textIndex(r, k.field)] + 1);
             return b; // nulls first
         };
-        start.assign(buckets + 1, 0);
-        for (quint32 r : rows)
-            ++start[bucket(r) + 1];
-        for (size_t i = 1; i < start.size(); ++i)
-            start[i] += start[i - 1];
-        for (quint32 r : rows)
-            sorted[start[bucket(r)]++] = r;
+        countingPass(rows, sorted, size_t(buckets), bucket);
         rows.swap(sorted);
         last = first - 1;
     }

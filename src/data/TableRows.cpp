@@ -1,5 +1,6 @@
 #include "data/TableRows.h"
 
+#include "data/OnThreads.h"
 #include "data/Utf8Texts.h"
 
 #include <QFile>
@@ -261,24 +262,6 @@ void renumberTexts(const RowSource &source, Columns &rows, const Range &range, q
     }
 }
 
-// Runs job(i) for i in [0, count) on count threads, this one among them, or on fewer when no
-// more threads are to be had.
-template<typename Job>
-void onThreads(size_t count, const Job &job)
-{
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < count; ++i) {
-        try {
-            threads.emplace_back(job, i);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    job(0);
-    for (std::thread &t : threads)
-        t.join();
-}
-
 } // namespace
 
 void readRowsInOrder(sqlite3 *db, const RowSource &source, Columns &rows)
@@ -363,10 +346,8 @@ bool readRowsInRanges(
             at += range.count;
         }
     } else {
-        std::atomic<size_t> next{0};
-        onThreads(readers.size(), [&](size_t) {
-            for (size_t i = next++; i < parts.size(); i = next++)
-                renumberTexts(source, rows, parts[i], parts[i].begin);
+        piecesOnThreads(readers.size(), parts.size(), [&](size_t i) {
+            renumberTexts(source, rows, parts[i], parts[i].begin);
         });
     }
     rows.truncate(at);
