@@ -84,7 +84,6 @@ void Columns::reserveForLoad(quint32 rows)
 {
     // Room to grow: the first append after a load must not copy every column of a large table.
     reserve(rows + std::max<quint32>(1024, rows / 64));
-    forEachVector([](auto &v) { preferHugePages(v); });
 }
 
 void Columns::backRows(quint32 from, quint32 to)

@@ -118,18 +118,6 @@ void backWithMemory(V &v)
 #endif
 }
 
-// Asks for the reserved space of a large v to be backed by huge pages when it is touched: a fault
-// per 2 MB instead of one per 4 KB, and far fewer misses of the address cache while it is filled.
-template<typename V>
-void preferHugePages(V &v)
-{
-#ifdef Q_OS_LINUX
-    MemoryDetail::adviseWithin(v.data(), v.data() + v.capacity(), 2 * 1024 * 1024, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(v);
-#endif
-}
-
 // The same for the reserved elements [from, to) of v only, for a vector filled bit by bit.
 template<typename V>
 void backWithMemory(V &v, size_t from, size_t to)

@@ -7,8 +7,6 @@
 
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
