@@ -113,6 +113,11 @@ int StringGrid::rowCount() const
     return m_model->rowCount();
 }
 
+QString StringGrid::shownText(int row, int column) const
+{
+    return model()->index(row, column).data(Qt::DisplayRole).toString();
+}
+
 void StringGrid::setHeaderText(int column, const QString &text)
 {
     m_model->setHeaderText(column, text);

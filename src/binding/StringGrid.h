@@ -36,6 +36,8 @@ public:
 
     int columnCount() const;
     int rowCount() const;
+    // A cell's text as the grid shows it.
+    QString shownText(int row, int column) const;
     void setHeaderText(int column, const QString &text);
 
     // The pop-up menu of the whole grid, and menus of single columns that take its place there.

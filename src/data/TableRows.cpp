@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <mutex>
-#include <type_traits>
 #include <vector>
 
 namespace TableFile {
@@ -25,7 +24,7 @@ void throwIfCancelled(const RowSource &source)
 
 // Where the values of each field go; fields are taken type by type so the inner loops carry no
 // switch. The pointers are into the columns' storage: bind() again after it moved. Texts go to
-// the columns' own pools, or to the pools of a range when those are given.
+// the columns' own pools, or to the pools of a range.
 template<typename Pool>
 struct Targets
 {
@@ -58,16 +57,15 @@ struct Targets
     quint32 *keys = nullptr;
     quint8 *flags = nullptr;
 
-    Targets(const FieldList &fields, Columns &rows, std::vector<Pool> *pools = nullptr)
+    // poolOf(f) is where the texts of field f go.
+    template<typename PoolOf>
+    Targets(const FieldList &fields, Columns &rows, const PoolOf &poolOf)
     {
         for (int f = 0; f < fields.size(); ++f) {
             const quint64 bit = quint64(1) << f;
             switch (fields.at(f).type) {
             case FieldType::Text:
-                if constexpr (std::is_same_v<Pool, TextPool>)
-                    texts.push_back({f + 1, bit, f, &rows.poolOf(f), nullptr});
-                else
-                    texts.push_back({f + 1, bit, f, &(*pools)[size_t(f)], nullptr});
+                texts.push_back({f + 1, bit, f, poolOf(f), nullptr});
                 break;
             case FieldType::Number:
                 numbers.push_back({f + 1, bit, f, nullptr});
@@ -173,7 +171,8 @@ void readRange(Work &work, Stmt &q, Range &range)
     sqlite3_reset(s);
     sqlite3_bind_int64(s, 1, range.firstRowid);
     sqlite3_bind_int64(s, 2, range.lastRowid);
-    const Targets<Utf8Texts> targets(work.source.fields, work.rows, &range.pools);
+    const Targets<Utf8Texts> targets(
+            work.source.fields, work.rows, [&range](int f) { return &range.pools[size_t(f)]; });
     const quint32 end = range.begin + range.capacity;
     while (q.step()) {
         if (range.count == range.capacity)
@@ -266,7 +265,7 @@ void readRowsInOrder(sqlite3 *db, const RowSource &source, Columns &rows)
 {
     Stmt q(db, "SELECT " + source.columns + " FROM rows ORDER BY rowid");
     sqlite3_stmt *s = q.get();
-    Targets<TextPool> targets(source.fields, rows);
+    Targets<TextPool> targets(source.fields, rows, [&rows](int f) { return &rows.poolOf(f); });
     quint32 count = 0;
     quint32 size = 0;
     while (q.step()) {

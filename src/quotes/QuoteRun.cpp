@@ -30,12 +30,6 @@
 
 namespace {
 
-// A cell's text as the grid shows it, for the status bar.
-QString shownText(const StringGrid *grid, int row, int column)
-{
-    return grid->model()->index(row, column).data(Qt::DisplayRole).toString();
-}
-
 struct ShownHoldings
 {
     QList<QVariant> ids;
@@ -215,7 +209,7 @@ TTillwick1::postQuotedPrice(int row, const QString &priceText, double oldPrice, 
 void TTillwick1::showQuotedHolding(int row, const QString &symbol, double change, double accountDifference)
 {
     const auto text = [this, row](int column) {
-        return shownText(StringGrid1, row, column);
+        return StringGrid1->shownText(row, column);
     };
     Label5->setText(QStringLiteral(" ") + symbol + QStringLiteral(" - ") + text(HoldingColumn::Name));
     Label10->setText(QStringLiteral("Quote Total: ") + text(HoldingColumn::Quantity) + QStringLiteral(" x ")
@@ -304,7 +298,7 @@ void TTillwick1::TSinglQtBtnClick()
     }
     const int at = s.recNo();
     const auto text = [this, at](int column) {
-        return shownText(StringGrid1, at, column);
+        return StringGrid1->shownText(at, column);
     };
     WKTOTAL2 = numberAt(s, at, u"Extension");
     Label5->setText(text(HoldingColumn::Symbol) + QStringLiteral(" - ") + text(HoldingColumn::Name));

@@ -103,7 +103,7 @@ void TReName1::RetrieveNames()
             continue;
         const int row = s.recNo();
         const auto text = [w, row](int column) {
-            return w->StringGrid1->model()->index(row, column).data(Qt::DisplayRole).toString();
+            return w->StringGrid1->shownText(row, column);
         };
         if (RDName1->isChecked() && !text(HoldingColumn::Name).trimmed().isEmpty())
             continue;
