@@ -145,6 +145,8 @@ void TTillwick1::TabControl1Change()
                        != holdingFilter(ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
                                         ClientDataSet1->value(QStringLiteral("Symbol")).toString()))
             StringGrid4Click();
+        else
+            showChosenHoldingGain();
         if (noHoldings)
             DisableEditButtons();
         if (Panel3->property("tag").toInt() == 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataFiles.h"
+#include "ledger/AverageCost.h"
 #include "quotes/HttpRequest.h"
 #include "transfer/PeerManager.h"
 
@@ -239,6 +240,7 @@ public:
     QLabel *Label10 = nullptr;
     QLabel *Label11 = nullptr;
     QLabel *Label20 = nullptr;
+    QLabel *Label21 = nullptr; // realised gain of the holding chosen on the Purchases tab
 
     // Main menu.
     QMenuBar *MainMenu1 = nullptr;
@@ -559,6 +561,10 @@ private:
     // quantity as a purchase, so the recalculation from transactions does not drop it.
     void offerOpeningPurchase();
     void deleteTransaction();
+    // The lot rule over the transactions the transactions table shows.
+    AverageCostResult shownHoldingLots() const;
+    void showRealisedGain(const AverageCostResult &lots, const QString &account, const QString &symbol);
+    void showChosenHoldingGain(); // of the holding the transactions table is filtered to
     void deleteHistory();
     int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;
     // The store and row of the holding the current transaction belongs to; no store when it is

@@ -488,7 +488,8 @@ void TTillwick1::createStatusBar()
     for (auto [slot, name] : {std::pair{&Label5, "Label5"},
                               std::pair{&Label10, "Label10"},
                               std::pair{&Label11, "Label11"},
-                              std::pair{&Label20, "Label20"}}) {
+                              std::pair{&Label20, "Label20"},
+                              std::pair{&Label21, "Label21"}}) {
         *slot = named(new StatusLabel(StatusBar1), name);
         (*slot)->setFont(big);
         (*slot)->hide();

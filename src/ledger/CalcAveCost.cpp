@@ -14,6 +14,7 @@
 
 namespace {
 const QString kAveCostPattern = QStringLiteral("#,###,###,###.##");
+const QString kGainPattern = QStringLiteral("#,###,###,##0.00");
 
 // Writes the figures into the holding's row of one summary store and posts it.
 bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
@@ -34,6 +35,43 @@ bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
 }
 } // namespace
 
+AverageCostResult TTillwick1::shownHoldingLots() const
+{
+    const TableStore &t = *ClientDataSet2;
+    const int transactionField = t.fieldIndex(u"Transaction");
+    const int quantityField = t.fieldIndex(u"Quantity");
+    const int priceField = t.fieldIndex(u"Price");
+    const int dateField = t.fieldIndex(u"TransDateDsp");
+    QList<TransactionLine> lines;
+    lines.reserve(t.rowsShown());
+    for (int row = 0; row < t.rowsShown(); ++row) {
+        lines.append({t.valueAt(row, transactionField).toString(),
+                      t.valueAt(row, quantityField).toDouble(),
+                      t.valueAt(row, priceField).toDouble(),
+                      t.valueAt(row, dateField).toDateTime()});
+    }
+    return averageCost(lines);
+}
+
+void TTillwick1::showRealisedGain(const AverageCostResult &lots,
+                                  const QString &account,
+                                  const QString &symbol)
+{
+    noteStatus(Label21,
+               tr("Realised Gain: %1").arg(formatNumber(lots.realisedGain, kGainPattern)),
+               account,
+               symbol);
+}
+
+void TTillwick1::showChosenHoldingGain()
+{
+    if (!ClientDataSet2->isOpen() || ClientDataSet1->rowsShown() == 0)
+        return;
+    showRealisedGain(shownHoldingLots(),
+                     ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
+                     ClientDataSet1->value(QStringLiteral("Symbol")).toString());
+}
+
 bool TTillwick1::CalcAveCost()
 {
     TableStore &t = *ClientDataSet2;
@@ -41,17 +79,7 @@ bool TTillwick1::CalcAveCost()
         return true;
     if (t.state() != TableStore::State::Browse)
         t.post();
-    const int transactionField = t.fieldIndex(u"Transaction");
-    const int quantityField = t.fieldIndex(u"Quantity");
-    const int priceField = t.fieldIndex(u"Price");
-    QList<TransactionLine> lines;
-    lines.reserve(t.rowsShown());
-    for (int row = 0; row < t.rowsShown(); ++row) {
-        lines.append({t.valueAt(row, transactionField).toString(),
-                      t.valueAt(row, quantityField).toDouble(),
-                      t.valueAt(row, priceField).toDouble()});
-    }
-    const AverageCostResult result = averageCost(lines);
+    const AverageCostResult result = shownHoldingLots();
     t.first();
     SetupGrid2();
 
@@ -86,8 +114,10 @@ bool TTillwick1::CalcAveCost()
     // Paint, but run no other command in the middle of a batch.
     QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    if (!SKIP_FLG)
+    if (!SKIP_FLG) {
+        showRealisedGain(result, account, symbol);
         ClientDataSet6->write();
+    }
     return ok;
 }
 

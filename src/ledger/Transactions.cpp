@@ -68,6 +68,7 @@ void TTillwick1::StringGrid4Click()
         return;
     statusFollowsHolding(*ClientDataSet1);
     filterTransactionsToHolding();
+    showChosenHoldingGain();
     SetupAllGrids();
 }
 

@@ -175,19 +175,27 @@ void TestPurchases::averageCostFollowsEveryPosting_data()
     QTest::addColumn<double>("quantity");
     QTest::addColumn<double>("aveCost");
     QTest::addColumn<QString>("label10");
+    QTest::addColumn<QString>("gain");
 
+    // Sales take the oldest shares first; a split adds shares at no cost.
     QTest::newRow("two purchases and a sale")
             << QStringList{"Purchase 100 10", "Purchase 50 16", "Sell 30 20"} << 120.0 << 12.5
-            << "Ave Cost: 12.5";
-    QTest::newRow("second sale has no purchase to price it")
-            << QStringList{"Purchase 100 10", "Sell 30 20", "Sell 20 20"} << 50.0 << 14.0 << "Ave Cost: 14";
-    QTest::newRow("split as the last record halves")
-            << QStringList{"Purchase 100 10", "Split"} << 200.0 << 5.0 << "Ave Cost: 5";
+            << "Ave Cost: 12.5"
+            << "Realised Gain: 300.00";
+    QTest::newRow("two sales from one purchase")
+            << QStringList{"Purchase 100 10", "Sell 30 20", "Sell 20 5"} << 50.0 << 10.0 << "Ave Cost: 10"
+            << "Realised Gain: 200.00";
+    QTest::newRow("split as the last record")
+            << QStringList{"Purchase 100 10", "Split"} << 200.0 << 5.0 << "Ave Cost: 5"
+            << "Realised Gain: 0.00";
     QTest::newRow("purchase after a split")
-            << QStringList{"Purchase 100 10", "Split", "Purchase 50 6"} << 250.0 << 9.2 << "Ave Cost: 9.2";
-    QTest::newRow("everything sold") << QStringList{"Purchase 100 10", "Sell 100 12"} << 0.0 << 0.0
-                                     << "Ave Cost: ";
-    QTest::newRow("purchases at no cost") << QStringList{"Purchase 100 0"} << 100.0 << 0.0 << "Ave Cost: ";
+            << QStringList{"Purchase 100 10", "Split", "Purchase 50 6"} << 250.0 << 5.2 << "Ave Cost: 5.2"
+            << "Realised Gain: 0.00";
+    QTest::newRow("everything sold") << QStringList{"Purchase 100 10", "Sell 100 8"} << 0.0 << 0.0
+                                     << "Ave Cost: "
+                                     << "Realised Gain: -200.00";
+    QTest::newRow("purchases at no cost") << QStringList{"Purchase 100 0"} << 100.0 << 0.0 << "Ave Cost: "
+                                          << "Realised Gain: 0.00";
 }
 
 void TestPurchases::averageCostFollowsEveryPosting()
@@ -196,6 +204,7 @@ void TestPurchases::averageCostFollowsEveryPosting()
     QFETCH(double, quantity);
     QFETCH(double, aveCost);
     QFETCH(QString, label10);
+    QFETCH(QString, gain);
 
     AppSession app;
     startWithHolding(app, 20);
@@ -211,6 +220,7 @@ void TestPurchases::averageCostFollowsEveryPosting()
     }
     QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("IBM Inc - IBM"));
     QCOMPARE(Tillwick1->Label10->text(), label10);
+    QCOMPARE(Tillwick1->Label21->text(), gain);
     QCOMPARE(Tillwick1->ClientDataSet2->recordCount(), steps.size());
 
     app.restart(); // each recalculation is written at once
