@@ -14,3 +14,4 @@ int fuzzMarkers(const uint8_t *data, size_t size);
 int fuzzNameJson(const uint8_t *data, size_t size);
 int fuzzPeerDatagram(const uint8_t *data, size_t size);
 int fuzzPeerStream(const uint8_t *data, size_t size);
+int fuzzPeerIncoming(const uint8_t *data, size_t size);

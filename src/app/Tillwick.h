@@ -27,6 +27,7 @@ class QAudioOutput;
 class QCalendarWidget;
 class QCheckBox;
 class QGroupBox;
+class QListWidget;
 class QMediaPlayer;
 class QRadioButton;
 class HuePicker;
@@ -219,6 +220,9 @@ public:
     QGroupBox *GRPIPV = nullptr;
     QRadioButton *RDIPV4 = nullptr;
     QRadioButton *RDIPV6 = nullptr;
+    QLabel *Label22 = nullptr;
+    QListWidget *LSTPAIRED = nullptr; // the copies paired with: name, short fingerprint, when
+    QPushButton *ForgetPairBtn = nullptr;
     PeerManager *TethMangr1 = nullptr;
     PeerProfile *TetheringAppProfile1 = nullptr;
     bool CONNECTED = false;
@@ -482,6 +486,11 @@ public slots:
     void RDIPV6Change();
     void TethMangr1RequestManagerPassword(const QString &managerText, QString *password);
     void TethMangr1RemoteManagerShutdown();
+    void TethMangr1PairingRequested(quint64 ticket, const QString &name, const QString &code);
+    void TethMangr1ConfirmPairing(const QString &name, const QString &code, bool *yes);
+    bool askPairingCode(const QString &name, const QString &code);
+    void ListPairedCopies();
+    void ForgetPairBtnClick();
 
     // Backup and restore.
     void RDBACKREST1Change();

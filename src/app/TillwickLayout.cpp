@@ -367,6 +367,18 @@ QWidget *TTillwick1::createTransferGroup(QWidget *parent)
     ipLayout->addWidget(RDIPV4);
     ipLayout->addWidget(RDIPV6);
     transferLayout->addWidget(GRPIPV, 2, 0, 1, 3);
+    Label22 = label(tr("Paired copies (files go only to these):"), transfer, "Label22");
+    transferLayout->addWidget(Label22, 3, 0, 1, 3);
+    LSTPAIRED = named(new QListWidget(transfer), "LSTPAIRED");
+    LSTPAIRED->setAccessibleName(Label22->text());
+    LSTPAIRED->setMaximumHeight(LSTPAIRED->fontMetrics().lineSpacing() * 5);
+    Label22->setBuddy(LSTPAIRED);
+    transferLayout->addWidget(LSTPAIRED, 4, 0, 1, 2);
+    ForgetPairBtn = named(new QPushButton(tr("Forget"), transfer), "ForgetPairBtn");
+    ForgetPairBtn->setToolTip(
+            tr("Forget the chosen copy: it must show its code again before files go to it"));
+    ForgetPairBtn->setEnabled(false);
+    transferLayout->addWidget(ForgetPairBtn, 4, 2, Qt::AlignTop);
     return transfer;
 }
 

@@ -31,6 +31,12 @@ const int kConnectMs = 5000;
 const int kAnswerMs = 60000;
 const int kLockOutMs = 60000;
 const int kWrongPasswords = 3;
+const int kPairAnswerMs = 180000;
+const int kDeclinedMs = 60000;
+const int kRefusedCloseMs = 5000;
+const int kMaxIncoming = 8;
+const int kMaxIncomingPerAddress = 2;
+const int kMaxFound = 64;
 const qint64 kSpareBytes = 64 * 1024 * 1024;
 
 // Where datagrams go: one address, and for multicast the interface that carries it.
@@ -84,17 +90,21 @@ QList<Target> targetsFor(PeerManager::Adapter adapter)
 
 } // namespace
 
-// One connection another copy opened to this one.
+// One connection another copy opened to this one. Held by shared pointers: a handler that runs
+// while the socket emits (a write meeting a closed connection) may finish it, and the caller still
+// holding it then sees finished instead of freed memory.
 struct PeerManager::Incoming
 {
-    QSslSocket *socket = nullptr;
-    QByteArray buffer;
-    bool welcomed = false;
-    QByteArray peerId;
-    QString peerProfile;
-    QString description;
+    quint64 ticket = 0;
+    QPointer<QSslSocket> socket;
+    QPointer<QTimer> idle;
+    QHostAddress address;
+    QByteArray fingerprint;
+    std::unique_ptr<IncomingSteps> steps;
     std::unique_ptr<QTemporaryFile> file; // the stream coming in
-    qint64 remaining = 0;
+    QString description;
+    bool finished = false;
+    bool closing = false; // refused: its last words are on their way
 };
 
 // One connection this copy opened to a profile of a paired copy.
@@ -102,6 +112,9 @@ struct PeerManager::Outgoing
 {
     QPointer<QSslSocket> socket;
     QByteArray buffer;
+    QString name;           // the other copy's, from its welcome
+    QByteArray fingerprint; // the certificate its TLS session shows
+    bool knowsUs = false;   // its welcome said it keeps this copy as paired
 };
 
 PeerManager::PeerManager(const QString &text, const QString &keyFolder, QObject *parent)
@@ -148,8 +161,8 @@ bool PeerManager::setEnabled(bool enabled)
     if (!enabled) {
         sayGoodbye();
         m_discoveryEnd->stop();
-        for (Incoming *in : std::exchange(m_incoming, {}))
-            dropIncoming(in);
+        for (const quint64 ticket : m_incoming.keys())
+            finishIncoming(ticket);
         for (const std::shared_ptr<Outgoing> &out : std::exchange(m_connections, {})) {
             if (out->socket)
                 out->socket->deleteLater();
@@ -168,6 +181,10 @@ bool PeerManager::setEnabled(bool enabled)
         m_identity = loadOrMakePeerIdentity(m_keyFolder, &m_error);
     if (m_identity.isNull())
         return false;
+    m_pairedCopies = PairedCopies(QDir(m_keyFolder).filePath(QLatin1String(PairedCopies::kFileName)));
+    QString unreadable;
+    if (!m_pairedCopies.load(&unreadable))
+        qWarning("%s", qPrintable(unreadable));
     const bool v6 = m_adapter == Adapter::NetworkV6 && !loopbackOnly();
     const QHostAddress any(v6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4);
 
@@ -257,8 +274,8 @@ void PeerManager::handleDatagram(const QByteArray &bytes, const QHostAddress &fr
         const bool known = std::any_of(m_found.cbegin(), m_found.cend(), [&](const RemoteManager &m) {
             return m.copyId == d->copyId;
         });
-        if (!known)
-            m_found.append({d->copyId, d->manager, d->profiles, from, d->port, d->fingerprint});
+        if (!known && m_found.size() < kMaxFound)
+            m_found.append({d->copyId, d->manager, d->profiles, from, d->port, d->fingerprint, {}});
         break;
     }
     case Datagram::Kind::Bye: {
@@ -311,125 +328,240 @@ void PeerManager::countWrongPassword(const QHostAddress &address)
     }
 }
 
+void PeerManager::setIdleLimits(int helloMs, int streamMs, int otherMs)
+{
+    m_helloMs = helloMs;
+    m_streamMs = streamMs;
+    m_otherMs = otherMs;
+}
+
 void PeerManager::acceptConnection()
 {
     while (QTcpSocket *next = m_server->nextPendingConnection()) {
         auto *socket = qobject_cast<QSslSocket *>(next);
-        if (!socket || isLockedOut(socket->peerAddress())) {
+        const QHostAddress address = next->peerAddress();
+        const auto fromThere = std::count_if(m_incoming.cbegin(), m_incoming.cend(), [&](const auto &in) {
+            return in->address.isEqual(address, QHostAddress::TolerantConversion);
+        });
+        // Bounded, so no stranger can use up this copy's file descriptors.
+        if (!socket || isLockedOut(address) || m_incoming.size() >= kMaxIncoming
+            || fromThere >= kMaxIncomingPerAddress) {
+            next->disconnect();
             next->abort();
             next->deleteLater();
             continue;
         }
-        auto *in = new Incoming;
+        auto in = std::make_shared<Incoming>();
+        in->ticket = ++m_nextTicket;
         in->socket = socket;
+        in->address = address;
+        if (!socket->peerCertificate().isNull())
+            in->fingerprint = socket->peerCertificate().digest(QCryptographicHash::Sha256);
+        IncomingSteps::Policy policy;
+        policy.password = m_password;
+        policy.ownFingerprint = fingerprint();
+        policy.peerFingerprint = in->fingerprint;
+        policy.peerPaired = m_pairedCopies.byFingerprint(in->fingerprint) != nullptr;
+        policy.copyId = m_copyId;
+        policy.manager = m_text;
+        policy.profiles = {m_profileText};
+        policy.name = m_name;
+        policy.nameAllowed = m_nameCheck;
+        if (!policy.nameAllowed)
+            policy.nameAllowed = [](const QString &) {
+                return true;
+            };
+        policy.pairingRefusal = [this, address] {
+            return pairingRefusal(address);
+        };
+        in->steps = std::make_unique<IncomingSteps>(std::move(policy));
+        in->idle = new QTimer(socket);
+        in->idle->setSingleShot(true);
+        in->idle->start(m_helloMs);
         socket->setReadBufferSize(4 * kBlock); // the sender waits while the disk catches up
-        m_incoming.append(in);
-        connect(socket, &QSslSocket::readyRead, this, [this, in] { readIncoming(in); });
-        connect(socket, &QSslSocket::disconnected, this, [this, in] {
-            if (m_incoming.removeOne(in))
-                dropIncoming(in);
+        m_incoming.insert(in->ticket, in);
+        const quint64 ticket = in->ticket;
+        const std::weak_ptr<Incoming> weak = in;
+        connect(in->idle, &QTimer::timeout, this, [this, ticket] { finishIncoming(ticket); });
+        connect(socket, &QSslSocket::readyRead, this, [this, weak] {
+            if (const std::shared_ptr<Incoming> in = weak.lock())
+                readIncoming(in);
         });
+        connect(socket, &QSslSocket::disconnected, this, [this, ticket] { finishIncoming(ticket); });
         readIncoming(in);
     }
 }
 
-void PeerManager::dropIncoming(Incoming *in)
+void PeerManager::finishIncoming(quint64 ticket)
 {
-    // A stream cut short goes with its temporary file.
-    in->socket->disconnect(this);
-    in->socket->abort();
-    in->socket->deleteLater();
-    delete in;
+    const std::shared_ptr<Incoming> in = m_incoming.take(ticket);
+    if (!in || in->finished)
+        return;
+    in->finished = true;
+    in->file.reset(); // a stream cut short goes with its temporary file
+    if (QSslSocket *socket = in->socket) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
-void PeerManager::readIncoming(Incoming *in)
+QString PeerManager::pairingRefusal(const QHostAddress &address) const
 {
-    const auto refuse = [in](const QString &why) {
-        in->socket->write(frame(denied(why)));
-        in->socket->flush();
-        in->socket->disconnectFromHost();
-        in->file.reset();
-        in->remaining = 0;
-    };
-    in->buffer += in->socket->readAll();
-    for (;;) {
-        if (in->file) {
-            const qint64 take = std::min<qint64>(in->remaining, in->buffer.size());
-            if (take > 0 && in->file->write(in->buffer.constData(), take) != take) {
-                refuse(tr("the stream could not be kept"));
-                return;
+    if (m_pairingAsked != 0 && m_incoming.contains(m_pairingAsked))
+        return QStringLiteral("another pairing is being answered: try again later");
+    if (m_pairingDeclined.value(address.toString()) > QDateTime::currentMSecsSinceEpoch())
+        return QStringLiteral("pairing was declined: try again in a minute");
+    return {};
+}
+
+void PeerManager::restartIdle(const std::shared_ptr<Incoming> &in)
+{
+    if (in->finished || in->closing || !in->idle)
+        return;
+    switch (in->steps->state()) {
+    case IncomingSteps::State::Hello:
+        break; // counted from the connection's start
+    case IncomingSteps::State::Stream:
+        in->idle->start(m_streamMs);
+        break;
+    default:
+        in->idle->start(m_otherMs);
+        break;
+    }
+}
+
+void PeerManager::refuseIncoming(const std::shared_ptr<Incoming> &in, const QString &why)
+{
+    in->file.reset();
+    in->closing = true;
+    if (in->idle)
+        in->idle->start(kRefusedCloseMs); // a sender that never reads its refusal is cut off
+    if (QSslSocket *socket = in->socket) {
+        socket->write(frame(denied(why)));
+        socket->disconnectFromHost(); // may finish the connection here and now
+    }
+}
+
+void PeerManager::readIncoming(const std::shared_ptr<Incoming> &in)
+{
+    if (in->finished || in->closing || !in->socket)
+        return;
+    runSteps(in, in->steps->feed(in->socket->readAll()));
+    if (!in->finished)
+        restartIdle(in);
+}
+
+void PeerManager::runSteps(const std::shared_ptr<Incoming> &in, const QList<IncomingSteps::Step> &steps)
+{
+    using Kind = IncomingSteps::Step::Kind;
+    for (const IncomingSteps::Step &step : steps) {
+        // Any write may end the connection: it is looked at again before each step.
+        if (in->finished || in->closing || !in->socket)
+            return;
+        switch (step.kind) {
+        case Kind::Send:
+            in->socket->write(step.bytes);
+            break;
+        case Kind::Refuse:
+            refuseIncoming(in, step.text);
+            break;
+        case Kind::Close:
+            finishIncoming(in->ticket);
+            break;
+        case Kind::WrongPassword:
+            countWrongPassword(in->address);
+            break;
+        case Kind::Welcomed:
+            break;
+        case Kind::StreamStart: {
+            const QString folder = m_receiveFolder.isEmpty() ? QDir::tempPath() : m_receiveFolder;
+            if (QStorageInfo(folder).bytesAvailable() < step.size + kSpareBytes) {
+                refuseIncoming(in, QStringLiteral("there is not enough free disk space"));
+                break;
             }
-            in->buffer.remove(0, take);
-            in->remaining -= take;
-            if (in->remaining > 0)
-                return;
+            in->file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.incoming-XXXXXX"));
+            if (!in->file->open())
+                refuseIncoming(in, QStringLiteral("the stream could not be kept"));
+            in->description = step.text;
+            break;
+        }
+        case Kind::StreamBytes:
+            if (!in->file || in->file->write(step.bytes) != step.bytes.size())
+                refuseIncoming(in, QStringLiteral("the stream could not be kept"));
+            break;
+        case Kind::StreamEnd: {
             std::shared_ptr<QTemporaryFile> file = std::move(in->file);
-            if (!file->flush() || !file->seek(0)) {
-                refuse(tr("the stream could not be kept"));
-                return;
+            if (!file || !file->flush() || !file->seek(0)) {
+                refuseIncoming(in, QStringLiteral("the stream could not be kept"));
+                break;
             }
-            // The sender hears at once that the stream is whole, whatever the receiver then asks.
-            in->socket->write(frame(received()));
-            in->socket->flush();
             // Told from the event loop: a receiver that asks the user runs events, and this
             // connection may end meanwhile.
             ReceivedResource resource{in->description,
                                       nullptr,
-                                      in->peerId,
-                                      in->peerProfile,
-                                      in->socket->peerAddress(),
-                                      in->socket->peerCertificate().digest(QCryptographicHash::Sha256)};
+                                      in->steps->peerId(),
+                                      in->steps->peerProfile(),
+                                      in->address,
+                                      in->fingerprint};
             QTimer::singleShot(0, this, [this, file, resource]() mutable {
                 resource.data = file.get();
                 emit resourceReceived(resource);
             });
-            continue;
+            in->socket->write(frame(received()));
+            break;
         }
-        bool broken = false;
-        const std::optional<QJsonObject> message = takeMessage(in->buffer, &broken);
-        if (broken) {
-            in->socket->abort();
-            return;
+        case Kind::PairCode: {
+            m_pairingAsked = in->ticket;
+            const quint64 ticket = in->ticket;
+            const QString name = in->steps->peerName();
+            const QString code = step.text;
+            QTimer::singleShot(
+                    0, this, [this, ticket, name, code] { emit pairingRequested(ticket, name, code); });
+            break;
         }
-        if (!message)
-            return;
-        const QString type = message->value(QStringLiteral("t")).toString();
-        if (!in->welcomed) {
-            if (type != QLatin1String("hello")
-                || message->value(QStringLiteral("password")).toString() != m_password) {
-                countWrongPassword(in->socket->peerAddress());
-                refuse(tr("wrong password"));
-                return;
-            }
-            in->welcomed = true;
-            in->peerId = QByteArray::fromHex(message->value(QStringLiteral("id")).toString().toLatin1())
-                                 .left(16);
-            in->peerProfile = message->value(QStringLiteral("profile")).toString().left(kMaxText);
-            in->socket->write(frame(welcome(m_copyId, m_text, {m_profileText})));
-            continue;
+        case Kind::Paired: {
+            m_pairingAsked = 0;
+            m_pairedCopies.add({in->steps->peerName(), in->fingerprint, QDateTime::currentDateTime()});
+            QString error;
+            if (!m_pairedCopies.save(&error))
+                qWarning("%s", qPrintable(error));
+            emit pairedCopiesChanged();
+            emit pairingEnded(true, {});
+            break;
         }
-        const std::optional<StreamHeader> header = readStreamHeader(*message);
-        if (!header) {
-            in->socket->abort();
-            return;
+        case Kind::NotPaired:
+            m_pairingAsked = 0;
+            m_pairingDeclined.insert(in->address.toString(),
+                                     QDateTime::currentMSecsSinceEpoch() + kDeclinedMs);
+            emit pairingEnded(false, step.text);
+            break;
         }
-        if (header->size > kMaxStream) {
-            refuse(tr("the stream is larger than any table"));
-            return;
-        }
-        const QString folder = m_receiveFolder.isEmpty() ? QDir::tempPath() : m_receiveFolder;
-        if (QStorageInfo(folder).bytesAvailable() < header->size + kSpareBytes) {
-            refuse(tr("there is not enough free disk space"));
-            return;
-        }
-        in->file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.incoming-XXXXXX"));
-        if (!in->file->open()) {
-            refuse(tr("the stream could not be kept"));
-            return;
-        }
-        in->description = header->description;
-        in->remaining = header->size;
     }
+}
+
+void PeerManager::answerPairing(quint64 ticket, bool yes)
+{
+    if (m_pairingAsked == ticket)
+        m_pairingAsked = 0;
+    const std::shared_ptr<Incoming> in = m_incoming.value(ticket);
+    if (!in || in->finished || in->closing)
+        return;
+    runSteps(in, in->steps->answerPairing(yes));
+    if (!in->finished)
+        restartIdle(in);
+}
+
+bool PeerManager::forgetPairedCopy(const QByteArray &fingerprint)
+{
+    if (!m_pairedCopies.forget(fingerprint))
+        return false;
+    QString error;
+    const bool saved = m_pairedCopies.save(&error);
+    if (!saved)
+        m_error = error;
+    emit pairedCopiesChanged();
+    return saved;
 }
 
 bool ReceivedResource::keepAs(const QString &path) const
@@ -459,15 +591,20 @@ bool ReceivedResource::keepAs(const QString &path) const
 
 // --- sending ---
 
-bool PeerManager::waitFor(QSslSocket *socket, const std::function<bool()> &done, int timeoutMs)
+bool PeerManager::waitFor(const QPointer<QSslSocket> &socket,
+                          const std::function<bool()> &done,
+                          int timeoutMs)
 {
+    if (!socket)
+        return false;
     if (done())
         return true;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // The socket may go while the loop runs (a goodbye, the facility turned off): then it is over.
     const auto check = [&] {
-        if (done() || socket->state() == QAbstractSocket::UnconnectedState)
+        if (!socket || socket->state() == QAbstractSocket::UnconnectedState || done())
             loop.quit();
     };
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -476,23 +613,25 @@ bool PeerManager::waitFor(QSslSocket *socket, const std::function<bool()> &done,
     connect(socket, &QSslSocket::encryptedBytesWritten, &loop, check);
     connect(socket, &QSslSocket::disconnected, &loop, check);
     connect(socket, &QSslSocket::errorOccurred, &loop, check);
+    connect(socket, &QObject::destroyed, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     if (socket->state() != QAbstractSocket::UnconnectedState)
         loop.exec();
-    return done();
+    return socket && done();
 }
 
 std::optional<QJsonObject> PeerManager::waitForMessage(Outgoing &out, int timeoutMs)
 {
     std::optional<QJsonObject> message;
     bool broken = false;
-    QSslSocket *socket = out.socket;
+    const QPointer<QSslSocket> socket = out.socket;
     waitFor(
             socket,
             [&] {
                 if (message || broken)
                     return true;
-                out.buffer += socket->readAll();
+                if (socket)
+                    out.buffer += socket->readAll();
                 message = takeMessage(out.buffer, &broken);
                 return message.has_value() || broken;
             },
@@ -505,30 +644,97 @@ std::shared_ptr<PeerManager::Outgoing> PeerManager::openConnection(const RemoteM
 {
     auto out = std::make_shared<Outgoing>();
     out->socket = new QSslSocket(this);
-    QSslSocket *socket = out->socket;
+    const QPointer<QSslSocket> socket = out->socket;
     socket->setSslConfiguration(peerTlsConfiguration(m_identity, QSslSocket::VerifyNone));
     socket->connectToHostEncrypted(manager.address.toString(), manager.port);
     const auto fail = [&](const QString &why) {
         m_error = why;
-        socket->abort();
-        socket->deleteLater();
+        if (socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
         return nullptr;
     };
     if (!waitFor(
-                socket, [socket] { return socket->isEncrypted(); }, kConnectMs))
-        return fail(tr("%1 could not be reached: %2").arg(manager.address.toString(), socket->errorString()));
+                socket, [socket] { return socket && socket->isEncrypted(); }, kConnectMs))
+        return fail(tr("%1 could not be reached: %2")
+                            .arg(manager.address.toString(), socket ? socket->errorString() : QString()));
     // The certificate must be the one the copy announced.
-    if (socket->peerCertificate().digest(QCryptographicHash::Sha256) != manager.fingerprint)
+    out->fingerprint = socket->peerCertificate().digest(QCryptographicHash::Sha256);
+    if (out->fingerprint != manager.fingerprint)
         return fail(tr("%1 did not show the certificate it announced").arg(manager.address.toString()));
     QString password;
     emit requestManagerPassword(manager.text, &password);
-    socket->write(frame(hello(m_copyId, m_profileText, password)));
+    if (!socket)
+        return fail(tr("the connection was lost"));
+    socket->write(frame(hello(m_copyId, m_profileText, password, m_name)));
     const std::optional<QJsonObject> message = waitForMessage(*out, kConnectMs);
     if (!message || message->value(QStringLiteral("t")).toString() != QLatin1String("welcome"))
         return fail(tr("%1 refused the connection").arg(manager.address.toString()));
+    out->name = message->value(QStringLiteral("name")).toString().left(kMaxText);
+    out->knowsUs = message->value(QStringLiteral("paired")).toBool();
     if (answer)
         *answer = *message;
     return out;
+}
+
+bool PeerManager::ensurePaired(Outgoing &out)
+{
+    const PairedCopy *known = m_pairedCopies.byFingerprint(out.fingerprint);
+    if (!known) {
+        if (const PairedCopy *same = m_pairedCopies.byName(out.name)) {
+            m_error = tr("%1 shows certificate %2, not %3 it was paired with: nothing was sent. Forget it on "
+                         "the Options tab to pair with it again.")
+                              .arg(out.name,
+                                   shortFingerprint(out.fingerprint),
+                                   shortFingerprint(same->fingerprint));
+            return false;
+        }
+    }
+    if (known && out.knowsUs)
+        return true;
+
+    // Committed before the receiver's nonce is seen, so neither side can steer the code.
+    QByteArray nonce(kNonce, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), kNonce / 4);
+    const auto refused = [this](const std::optional<QJsonObject> &message) {
+        m_error = message && message->value(QStringLiteral("t")).toString() == QLatin1String("denied")
+                          ? tr("the other copy refused to pair: %1")
+                                    .arg(message->value(QStringLiteral("why")).toString().left(kMaxText))
+                          : tr("the other copy did not answer the pairing");
+        return false;
+    };
+    out.socket->write(frame(pairCommit(pairingCommitment(nonce))));
+    const std::optional<QJsonObject> theirs = waitForMessage(out, kAnswerMs);
+    const QByteArray theirNonce
+            = theirs && theirs->value(QStringLiteral("t")).toString() == QLatin1String("pairnonce")
+                      ? hexBytes(*theirs, QStringLiteral("nonce"), kNonce)
+                      : QByteArray();
+    if (theirNonce.isEmpty() || !out.socket)
+        return refused(theirs);
+    out.socket->write(frame(pairReveal(nonce)));
+    const QString code = pairingCode(fingerprint(), out.fingerprint, nonce, theirNonce);
+    bool yes = false;
+    emit confirmPairing(out.name, code, &yes);
+    if (!out.socket) {
+        m_error = tr("the connection was lost");
+        return false;
+    }
+    out.socket->write(frame(pairAnswer(yes)));
+    const std::optional<QJsonObject> answer = waitForMessage(out, kPairAnswerMs);
+    if (!answer || answer->value(QStringLiteral("t")).toString() != QLatin1String("pairanswer"))
+        return refused(answer);
+    if (!yes || !answer->value(QStringLiteral("yes")).toBool()) {
+        m_error = yes ? tr("the other screen did not show the same code") : tr("the code was not confirmed");
+        return false;
+    }
+    m_pairedCopies.add({out.name, out.fingerprint, QDateTime::currentDateTime()});
+    QString error;
+    if (!m_pairedCopies.save(&error))
+        qWarning("%s", qPrintable(error));
+    out.knowsUs = true;
+    emit pairedCopiesChanged();
+    return true;
 }
 
 void PeerManager::pairManager(const RemoteManager &manager)
@@ -539,9 +745,12 @@ void PeerManager::pairManager(const RemoteManager &manager)
     std::shared_ptr<Outgoing> out = openConnection(manager, &answer);
     if (!out)
         return;
-    out->socket->disconnectFromHost();
-    out->socket->deleteLater();
+    if (out->socket) {
+        out->socket->disconnectFromHost();
+        out->socket->deleteLater();
+    }
     RemoteManager paired = manager;
+    paired.name = out->name;
     paired.profiles.clear();
     const QJsonArray profiles = answer.value(QStringLiteral("profiles")).toArray();
     for (int i = 0; i < std::min<int>(profiles.size(), kMaxProfiles); ++i) {
@@ -565,8 +774,10 @@ QList<RemoteProfile> PeerManager::remoteProfiles() const
 {
     QList<RemoteProfile> profiles;
     for (const RemoteManager &m : m_paired) {
+        const bool changed
+                = !m_pairedCopies.byFingerprint(m.fingerprint) && m_pairedCopies.byName(m.name) != nullptr;
         for (const QString &text : m.profiles)
-            profiles.append({m.copyId, text});
+            profiles.append({m.copyId, text, changed});
     }
     return profiles;
 }
@@ -581,7 +792,8 @@ bool PeerManager::connectProfile(const RemoteProfile &profile)
     if (std::shared_ptr<Outgoing> out = m_connections.value(profile.copyId);
         out && out->socket && out->socket->isEncrypted())
         return true;
-    std::shared_ptr<Outgoing> out = openConnection(*manager, nullptr);
+    const RemoteManager copy = *manager; // the list may change while the connection opens
+    std::shared_ptr<Outgoing> out = openConnection(copy, nullptr);
     if (!out)
         return false;
     m_connections.insert(profile.copyId, out);
@@ -596,11 +808,21 @@ void PeerManager::disconnectProfile(const RemoteProfile &profile)
     }
 }
 
-bool PeerManager::sendStream(const RemoteProfile &profile, const QString &description, QIODevice &stream)
+bool PeerManager::pairProfile(const RemoteProfile &profile)
 {
     const std::shared_ptr<Outgoing> out = m_connections.value(profile.copyId);
-    QSslSocket *socket = out ? out->socket.data() : nullptr;
-    if (!socket || !socket->isEncrypted()) {
+    if (!out || !out->socket || !out->socket->isEncrypted()) {
+        m_error = tr("not connected");
+        return false;
+    }
+    return ensurePaired(*out);
+}
+
+bool PeerManager::sendStream(const RemoteProfile &profile, const QString &description, QIODevice &stream)
+{
+    // Held here: a goodbye heard while this waits takes it off the list.
+    const std::shared_ptr<Outgoing> out = m_connections.value(profile.copyId);
+    if (!out || !out->socket || !out->socket->isEncrypted()) {
         m_error = tr("not connected");
         return false;
     }
@@ -609,13 +831,28 @@ bool PeerManager::sendStream(const RemoteProfile &profile, const QString &descri
         m_error = tr("the file is too large to send");
         return false;
     }
+    if (!ensurePaired(*out))
+        return false;
+    const QPointer<QSslSocket> socket = out->socket;
+    if (!socket) {
+        m_error = tr("the connection was lost");
+        return false;
+    }
     socket->write(frame(streamHeader(description, total)));
     qint64 sent = 0;
     while (sent < total) {
         // At most two blocks wait in the socket: memory stays flat whatever the file's size.
         if (!waitFor(
-                    socket, [socket] { return socket->bytesToWrite() < 2 * kBlock; }, kAnswerMs)) {
-            m_error = tr("the connection was lost: %1").arg(socket->errorString());
+                    socket, [&socket] { return socket && socket->bytesToWrite() < 2 * kBlock; }, kAnswerMs)) {
+            // A refusal may be waiting: it says more than the lost connection.
+            bool broken = false;
+            if (socket)
+                out->buffer += socket->readAll();
+            const std::optional<QJsonObject> denial = takeMessage(out->buffer, &broken);
+            m_error = denial ? tr("the other copy refused it: %1")
+                                       .arg(denial->value(QStringLiteral("why")).toString().left(kMaxText))
+                             : tr("the connection was lost: %1")
+                                       .arg(socket ? socket->errorString() : QString());
             return false;
         }
         const QByteArray block = stream.read(std::min(kBlock, total - sent));
@@ -630,7 +867,7 @@ bool PeerManager::sendStream(const RemoteProfile &profile, const QString &descri
     const std::optional<QJsonObject> answer = waitForMessage(*out, kAnswerMs);
     if (!answer || answer->value(QStringLiteral("t")).toString() != QLatin1String("received")) {
         m_error = answer ? tr("the other copy refused it: %1")
-                                   .arg(answer->value(QStringLiteral("why")).toString())
+                                   .arg(answer->value(QStringLiteral("why")).toString().left(kMaxText))
                          : tr("the other copy did not confirm it");
         return false;
     }

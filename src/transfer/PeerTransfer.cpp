@@ -13,11 +13,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
+#include <QSysInfo>
 
 #include <cstdio>
 
@@ -40,6 +43,20 @@ QString sentFileOf(const QString &receivedName)
             return name;
     }
     return {};
+}
+
+// Only the four files under their received names are taken; anything else is refused unread.
+bool isSentStreamName(const QString &description)
+{
+    return description.startsWith(kFileHint) && !sentFileOf(description.mid(kFileHint.size())).isEmpty();
+}
+
+// What paired copies call this one.
+QString copyName()
+{
+    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    const QString host = QSysInfo::machineHostName();
+    return user.isEmpty() ? host : user + QLatin1Char('@') + host;
 }
 
 // Rows of a table file of the layout of fileName; -1 when it is not one.
@@ -69,6 +86,8 @@ void TTillwick1::createPeerFacility()
     TethMangr1->setObjectName(QStringLiteral("TethMangr1"));
     TethMangr1->setPassword(kPassword);
     TethMangr1->setReceiveFolder(ROOTPATH);
+    TethMangr1->setName(copyName());
+    TethMangr1->setStreamNameCheck(isSentStreamName);
     m_receivedChecks = new ReceivedChecks(rowsInTable, this);
     connect(m_receivedChecks, &ReceivedChecks::checked, this, &TTillwick1::receivedFileChecked);
     TetheringAppProfile1 = new PeerProfile(TethMangr1);
@@ -91,6 +110,23 @@ void TTillwick1::createPeerFacility()
             &PeerManager::remoteManagerShutdown,
             this,
             &TTillwick1::TethMangr1RemoteManagerShutdown);
+    connect(TethMangr1, &PeerManager::pairingRequested, this, &TTillwick1::TethMangr1PairingRequested);
+    // Direct: the sending copy waits for the answer.
+    connect(TethMangr1,
+            &PeerManager::confirmPairing,
+            this,
+            &TTillwick1::TethMangr1ConfirmPairing,
+            Qt::DirectConnection);
+    connect(TethMangr1, &PeerManager::pairedCopiesChanged, this, &TTillwick1::ListPairedCopies);
+    connect(TethMangr1, &PeerManager::pairingEnded, this, [this](bool paired, const QString &why) {
+        StatusBar1->showMessage(paired ? tr("Paired: files from that copy are taken from now on.")
+                                       : tr("Not paired: %1").arg(why),
+                                8000);
+    });
+    connect(LSTPAIRED, &QListWidget::currentRowChanged, this, [this](int row) {
+        ForgetPairBtn->setEnabled(row >= 0);
+    });
+    connect(ForgetPairBtn, &QPushButton::clicked, this, &TTillwick1::ForgetPairBtnClick);
     connect(TethMangr1, &PeerManager::sendProgress, this, [this](qint64 sent, qint64 total) {
         StatusBar1->showMessage(tr("Sending: %1 of %2 KB").arg(sent / 1024).arg(total / 1024));
     });
@@ -112,7 +148,64 @@ void TTillwick1::startPeerFacility()
     if (!TethMangr1->setEnabled(true))
         StatusBar1->showMessage(tr("Other copies cannot be found: %1").arg(TethMangr1->errorString()), 8000);
     TetheringAppProfile1->setEnabled(true);
+    ListPairedCopies();
     FindDevices();
+}
+
+bool TTillwick1::askPairingCode(const QString &name, const QString &code)
+{
+    const QString text = QStringLiteral("Does the other screen show %1?").arg(code) + QStringLiteral("\n\n")
+                         + tr("Pairing with %1. Answer Yes only if the other screen shows the same code: "
+                              "files are then sent between the two copies without this question.")
+                                   .arg(name.isEmpty() ? tr("another copy") : name);
+    return MessageBox::warning(
+                   this, tr("Tillwick"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void TTillwick1::TethMangr1PairingRequested(quint64 ticket, const QString &name, const QString &code)
+{
+    TethMangr1->answerPairing(ticket, askPairingCode(name, code));
+}
+
+void TTillwick1::TethMangr1ConfirmPairing(const QString &name, const QString &code, bool *yes)
+{
+    *yes = askPairingCode(name, code);
+}
+
+void TTillwick1::ListPairedCopies()
+{
+    LSTPAIRED->clear();
+    for (const PairedCopy &copy : TethMangr1->pairedCopies()) {
+        auto *item = new QListWidgetItem(tr("%1, certificate %2, paired %3")
+                                                 .arg(copy.name,
+                                                      shortFingerprint(copy.fingerprint),
+                                                      QLocale().toString(copy.when, QLocale::ShortFormat)),
+                                         LSTPAIRED);
+        item->setData(Qt::UserRole, copy.fingerprint);
+    }
+    ForgetPairBtn->setEnabled(LSTPAIRED->currentRow() >= 0);
+}
+
+void TTillwick1::ForgetPairBtnClick()
+{
+    const QListWidgetItem *item = LSTPAIRED->currentItem();
+    if (!item)
+        return;
+    if (MessageBox::warning(this,
+                            tr("Tillwick"),
+                            tr("Forget %1? Files go to it, or come from it, only after both screens show "
+                               "the same code again.")
+                                    .arg(item->text()),
+                            QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (!TethMangr1->forgetPairedCopy(item->data(Qt::UserRole).toByteArray()))
+        MessageBox::warning(
+                this,
+                tr("Tillwick"),
+                tr("The list of paired copies could not be written: %1").arg(TethMangr1->errorString()));
 }
 
 void TTillwick1::FindDevBtnClick()
@@ -164,7 +257,8 @@ void TTillwick1::ListPeerProfiles()
         for (const RemoteProfile &p : TethMangr1->remoteProfiles()) {
             if (p.text.startsWith(kProfilePrefix)) {
                 m_peers.append(p);
-                CMBUSERS->addItem(p.text);
+                // It bears a paired copy's name with another certificate: shown, but sent nothing.
+                CMBUSERS->addItem(p.certificateChanged ? tr("%1 (certificate changed)").arg(p.text) : p.text);
             }
         }
         if (CMBUSERS->count() == 0)

@@ -111,21 +111,29 @@ std::optional<QJsonObject> takeMessage(QByteArray &buffer, bool *error)
     return doc.object();
 }
 
-QJsonObject hello(const QByteArray &copyId, const QString &profile, const QString &password)
+QJsonObject
+hello(const QByteArray &copyId, const QString &profile, const QString &password, const QString &name)
 {
     return {{kType, QStringLiteral("hello")},
             {QStringLiteral("v"), kVersion},
             {QStringLiteral("id"), QString::fromLatin1(copyId.toHex())},
             {QStringLiteral("profile"), profile},
-            {QStringLiteral("password"), password}};
+            {QStringLiteral("password"), password},
+            {QStringLiteral("name"), name}};
 }
 
-QJsonObject welcome(const QByteArray &copyId, const QString &manager, const QStringList &profiles)
+QJsonObject welcome(const QByteArray &copyId,
+                    const QString &manager,
+                    const QStringList &profiles,
+                    const QString &name,
+                    bool paired)
 {
     return {{kType, QStringLiteral("welcome")},
             {QStringLiteral("id"), QString::fromLatin1(copyId.toHex())},
             {QStringLiteral("manager"), manager},
-            {QStringLiteral("profiles"), QJsonArray::fromStringList(profiles)}};
+            {QStringLiteral("profiles"), QJsonArray::fromStringList(profiles)},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("paired"), paired}};
 }
 
 QJsonObject denied(const QString &why)
@@ -143,6 +151,34 @@ QJsonObject streamHeader(const QString &description, qint64 size)
 QJsonObject received()
 {
     return {{kType, QStringLiteral("received")}};
+}
+
+QJsonObject pairCommit(const QByteArray &commitment)
+{
+    return {{kType, QStringLiteral("pair")},
+            {QStringLiteral("commit"), QString::fromLatin1(commitment.toHex())}};
+}
+
+QJsonObject pairNonce(const QByteArray &nonce)
+{
+    return {{kType, QStringLiteral("pairnonce")},
+            {QStringLiteral("nonce"), QString::fromLatin1(nonce.toHex())}};
+}
+
+QJsonObject pairReveal(const QByteArray &nonce)
+{
+    return {{kType, QStringLiteral("pairreveal")},
+            {QStringLiteral("nonce"), QString::fromLatin1(nonce.toHex())}};
+}
+
+QJsonObject pairAnswer(bool yes)
+{
+    return {{kType, QStringLiteral("pairanswer")}, {QStringLiteral("yes"), yes}};
+}
+
+QByteArray hexBytes(const QJsonObject &message, const QString &field, int size)
+{
+    return hexField(message, field, size);
 }
 
 std::optional<StreamHeader> readStreamHeader(const QJsonObject &message)

@@ -40,11 +40,29 @@ QByteArray frame(const QJsonObject &message);
 // when the bytes cannot be a message.
 std::optional<QJsonObject> takeMessage(QByteArray &buffer, bool *error);
 
-QJsonObject hello(const QByteArray &copyId, const QString &profile, const QString &password);
-QJsonObject welcome(const QByteArray &copyId, const QString &manager, const QStringList &profiles);
+// name: the copy's name for people, kept by a copy that pairs with it.
+QJsonObject
+hello(const QByteArray &copyId, const QString &profile, const QString &password, const QString &name = {});
+// paired: whether the receiver keeps the sender's certificate as paired.
+QJsonObject welcome(const QByteArray &copyId,
+                    const QString &manager,
+                    const QStringList &profiles,
+                    const QString &name = {},
+                    bool paired = false);
 QJsonObject denied(const QString &why);
 QJsonObject streamHeader(const QString &description, qint64 size);
 QJsonObject received();
+
+// Pairing on a welcomed connection: the sender commits to its nonce ("pair", the SHA-256 of the
+// nonce), the receiver answers with its own ("pairnonce"), the sender reveals its nonce
+// ("pairreveal"); each side then sends its user's answer to the code ("pairanswer").
+constexpr int kNonce = 32;
+QJsonObject pairCommit(const QByteArray &commitment);
+QJsonObject pairNonce(const QByteArray &nonce);
+QJsonObject pairReveal(const QByteArray &nonce);
+QJsonObject pairAnswer(bool yes);
+// A hex field of exactly size bytes, or empty.
+QByteArray hexBytes(const QJsonObject &message, const QString &field, int size);
 
 // A stream's header checked: its description and size, or nothing.
 struct StreamHeader

@@ -32,6 +32,7 @@ void TestFuzzRegressions::replay_data()
             {"NameJson", fuzzNameJson},
             {"PeerDatagram", fuzzPeerDatagram},
             {"PeerStream", fuzzPeerStream},
+            {"PeerIncoming", fuzzPeerIncoming},
     };
     const QDir fuzzDir(QStringLiteral(TILLWICK_FUZZ_DIR));
     for (const auto &[name, target] : targets) {

@@ -93,6 +93,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     // A box nobody answers would hold the copy until the test gives up on it.
+    // The first is the pairing code, which both users see alike.
+    MessageBox::setNextAnswer(QMessageBox::Yes);
     MessageBox::setNextAnswer(role == QLatin1String("send") ? QMessageBox::Ok
                               : yes                         ? QMessageBox::Yes
                                                             : QMessageBox::No);

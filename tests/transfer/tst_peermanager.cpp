@@ -1,13 +1,16 @@
-// Two and three peer managers in one process, on loopback: discovery, pairing with the password,
-// the lock-out, streams carried whole or not at all, and a copy that shuts down.
+// Two and three peer managers in one process, on loopback: discovery, the password and its
+// lock-out, pairing by the code both users compare, streams carried whole or not at all, hostile
+// clients (resets, silence, floods, refused names), and a copy that shuts down.
 #include "transfer/PeerManager.h"
 #include "transfer/PeerWire.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,13 +27,32 @@ struct Peer
     std::unique_ptr<PeerManager> manager;
     QList<ReceivedResource> received;
     QList<QByteArray> receivedBytes;
+    // What its user answers to a pairing code, and the codes it was shown.
+    bool sayYes = true;
+    QStringList codes;
 
     Peer(const QString &text, const QString &profile, const QString &password = kPassword)
         : manager(std::make_unique<PeerManager>(text, keys.path()))
     {
         manager->setProfileText(profile);
         manager->setPassword(kPassword);
+        manager->setName(profile);
         manager->setDiscoveryTime(300);
+        manager->setReceiveFolder(keys.path());
+        QObject::connect(manager.get(),
+                         &PeerManager::confirmPairing,
+                         manager.get(),
+                         [this](const QString &, const QString &code, bool *yes) {
+                             codes.append(code);
+                             *yes = sayYes;
+                         });
+        QObject::connect(manager.get(),
+                         &PeerManager::pairingRequested,
+                         manager.get(),
+                         [this](quint64 ticket, const QString &, const QString &code) {
+                             codes.append(code);
+                             manager->answerPairing(ticket, sayYes);
+                         });
         QObject::connect(manager.get(),
                          &PeerManager::requestManagerPassword,
                          manager.get(),
@@ -44,6 +66,23 @@ struct Peer
                          });
     }
 };
+
+// Keeps a certificate as paired before the manager starts, as a pairing made earlier would.
+void keepPaired(const Peer &p, const QString &name, const QByteArray &fingerprint)
+{
+    PairedCopies copies(QDir(p.keys.path()).filePath(QLatin1String(PairedCopies::kFileName)));
+    QVERIFY(copies.load());
+    copies.add({name, fingerprint, QDateTime::currentDateTime()});
+    QVERIFY(copies.save());
+}
+
+// Files a receiver left in its folder beside its key and certificate.
+QStringList strayFiles(const Peer &p)
+{
+    QStringList files = QDir(p.keys.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString &f) { return f.startsWith(QLatin1String("Peer")); });
+    return files;
+}
 
 QList<RemoteManager> discover(PeerManager &m)
 {
@@ -70,11 +109,14 @@ bool pair(PeerManager &m, const RemoteManager &other)
     return listed.wait(2000);
 }
 
-// A client that speaks the wire itself, as a hostile copy could.
-std::unique_ptr<QSslSocket> rawClient(const RemoteManager &to, const QString &password)
+// A client that speaks the wire itself, as a hostile copy could; with an identity, it shows that
+// certificate.
+std::unique_ptr<QSslSocket>
+rawClient(const RemoteManager &to, const QString &password, const PeerIdentity *identity = nullptr)
 {
     auto s = std::make_unique<QSslSocket>();
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration c = identity ? peerTlsConfiguration(*identity, QSslSocket::VerifyNone)
+                                   : QSslConfiguration::defaultConfiguration();
     c.setPeerVerifyMode(QSslSocket::VerifyNone);
     s->setSslConfiguration(c);
     s->connectToHostEncrypted(to.address.toString(), to.port);
@@ -83,6 +125,74 @@ std::unique_ptr<QSslSocket> rawClient(const RemoteManager &to, const QString &pa
         return nullptr;
     s->write(PeerWire::frame(PeerWire::hello(QByteArray(16, 'x'), QStringLiteral("Tillwick3:1"), password)));
     return s;
+}
+// Everything a client was told until the connection closed.
+QByteArray answerUntilClosed(QSslSocket &s)
+{
+    QByteArray answer;
+    (void)QTest::qWaitFor(
+            [&] {
+                answer += s.readAll();
+                return s.state() == QAbstractSocket::UnconnectedState;
+            },
+            5000);
+    return answer + s.readAll();
+}
+
+// A copy in the middle: it takes the sender's TLS with its own certificate and opens its own to
+// the receiver, passing the bytes between them.
+class Relay : public QObject
+{
+public:
+    Relay(const RemoteManager &to, const PeerIdentity &identity)
+        : m_to(to)
+        , m_identity(identity)
+    {
+        m_server.setSslConfiguration(peerTlsConfiguration(identity, QSslSocket::QueryPeer));
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *in = m_server.nextPendingConnection()) {
+                auto *out = new QSslSocket(this);
+                out->setSslConfiguration(peerTlsConfiguration(m_identity, QSslSocket::VerifyNone));
+                out->connectToHostEncrypted(m_to.address.toString(), m_to.port);
+                connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QSslSocket::encrypted, in, [in, out] { out->write(in->readAll()); });
+                connect(out, &QSslSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                connect(in, &QTcpSocket::disconnected, out, &QSslSocket::disconnectFromHost);
+                connect(out, &QSslSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
+            }
+        });
+    }
+
+    // The receiver as the sender finds it through the relay.
+    RemoteManager asFound() const
+    {
+        RemoteManager m = m_to;
+        m.port = m_server.serverPort();
+        m.fingerprint = m_identity.fingerprint();
+        return m;
+    }
+
+private:
+    RemoteManager m_to;
+    PeerIdentity m_identity;
+    QSslServer m_server;
+};
+
+// Sends bytes to the first profile a found and paired with.
+bool send(Peer &from,
+          const QByteArray &bytes,
+          const QString &description = QStringLiteral("FileSummary.cds2"))
+{
+    const RemoteProfile to = from.manager->remoteProfiles().value(0);
+    if (!from.manager->connectProfile(to))
+        return false;
+    QByteArray copy = bytes;
+    QBuffer stream(&copy);
+    stream.open(QIODevice::ReadOnly);
+    const bool sent = from.manager->sendStream(to, description, stream);
+    from.manager->disconnectProfile(to);
+    return sent;
 }
 } // namespace
 
@@ -102,6 +212,17 @@ private slots:
     void streamsThatMustNotBeKept_data();
     void streamsThatMustNotBeKept();
     void shutdownDropsThePeer();
+    void pairingByCode_data();
+    void pairingByCode();
+    void relayInTheMiddleShowsDifferentCodes();
+    void pairedNameWithAnotherCertificateGetsNothing();
+    void forgetThenPairAgain();
+    void unpairedStreamIsRefused();
+    void refusedNamesAreNeverReceived_data();
+    void refusedNamesAreNeverReceived();
+    void resetRightAfterAStream();
+    void silentConnectionsAreClosed();
+    void connectionsAreBounded();
 };
 
 void TestPeerManager::initTestCase()
@@ -250,6 +371,243 @@ void TestPeerManager::shutdownDropsThePeer()
     QVERIFY(gone.wait(2000));
     QCOMPARE(gone.at(0).at(0).toByteArray(), id);
     QVERIFY(a.manager->remoteProfiles().isEmpty());
+}
+
+void TestPeerManager::pairingByCode_data()
+{
+    QTest::addColumn<bool>("senderSays");
+    QTest::addColumn<bool>("receiverSays");
+    QTest::newRow("both yes") << true << true;
+    QTest::newRow("sender no") << false << true;
+    QTest::newRow("receiver no") << true << false;
+}
+
+void TestPeerManager::pairingByCode()
+{
+    QFETCH(bool, senderSays);
+    QFETCH(bool, receiverSays);
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    a.sayYes = senderSays;
+    b.sayYes = receiverSays;
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
+    const bool paired = senderSays && receiverSays;
+    QCOMPARE(send(a, "first"), paired);
+    // Both users were shown the same code.
+    QCOMPARE(a.codes.size(), 1);
+    QTRY_COMPARE(b.codes.size(), 1);
+    QCOMPARE(a.codes, b.codes);
+    QCOMPARE(a.manager->pairedCopies().size(), paired ? 1 : 0);
+    QCOMPARE(b.manager->pairedCopies().size(), paired ? 1 : 0);
+    if (!paired) {
+        QVERIFY(b.received.isEmpty());
+        QVERIFY(strayFiles(b).isEmpty());
+        // After a No the same copy may not ask again for a while: nobody is asked.
+        QVERIFY(!send(a, "again"));
+        QVERIFY2(a.manager->errorString().contains(QLatin1String("try again in a minute")),
+                 qPrintable(a.manager->errorString()));
+        QCOMPARE(b.codes.size(), 1);
+        return;
+    }
+    QCOMPARE(a.manager->pairedCopies().at(0).fingerprint, b.manager->fingerprint());
+    QCOMPARE(b.manager->pairedCopies().at(0).fingerprint, a.manager->fingerprint());
+    QCOMPARE(b.manager->pairedCopies().at(0).name, QStringLiteral("Tillwick3:1"));
+    QTRY_COMPARE(b.receivedBytes, QList<QByteArray>{"first"});
+    // The next send asks nobody, and the pairing outlives the copies.
+    QVERIFY(send(a, "second"));
+    QTRY_COMPARE(b.receivedBytes.size(), 2);
+    QCOMPARE(a.codes.size(), 1);
+    QCOMPARE(b.codes.size(), 1);
+    b.manager->setEnabled(false);
+    b.manager = std::make_unique<PeerManager>(QStringLiteral("TethMangr1"), b.keys.path());
+    QVERIFY(b.manager->setEnabled(true));
+    QCOMPARE(b.manager->pairedCopies().size(), 1);
+}
+
+void TestPeerManager::relayInTheMiddleShowsDifferentCodes()
+{
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    // The users compare and see two codes: both say No.
+    a.sayYes = b.sayYes = false;
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    QTemporaryDir relayKeys;
+    const Relay relay(discover(*a.manager).value(0), loadOrMakePeerIdentity(relayKeys.path()));
+    QVERIFY(pair(*a.manager, relay.asFound()));
+    QVERIFY(!send(a, "secret"));
+    QCOMPARE(a.codes.size(), 1);
+    QTRY_COMPARE(b.codes.size(), 1);
+    QVERIFY2(a.codes.first() != b.codes.first(), qPrintable(a.codes.first()));
+    QVERIFY(b.received.isEmpty());
+    QVERIFY(a.manager->pairedCopies().isEmpty());
+    QVERIFY(b.manager->pairedCopies().isEmpty());
+}
+
+void TestPeerManager::pairedNameWithAnotherCertificateGetsNothing()
+{
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    // A paired Tillwick3:2 of another certificate.
+    keepPaired(a, QStringLiteral("Tillwick3:2"), QByteArray(32, 'e'));
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
+    QVERIFY(a.manager->remoteProfiles().value(0).certificateChanged);
+    QVERIFY(!send(a, "secret"));
+    const QString why = a.manager->errorString();
+    QVERIFY2(why.contains(shortFingerprint(b.manager->fingerprint()))
+                     && why.contains(shortFingerprint(QByteArray(32, 'e'))),
+             qPrintable(why));
+    QVERIFY(a.codes.isEmpty()); // nobody was asked
+    QVERIFY(b.codes.isEmpty());
+    QVERIFY(b.received.isEmpty());
+}
+
+void TestPeerManager::forgetThenPairAgain()
+{
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
+    QVERIFY(send(a, "one"));
+    QSignalSpy changed(a.manager.get(), &PeerManager::pairedCopiesChanged);
+    QVERIFY(a.manager->forgetPairedCopy(b.manager->fingerprint()));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(a.manager->pairedCopies().isEmpty());
+    // The receiver still knows the sender, but the sender asks its user again, and so does it.
+    QVERIFY(send(a, "two"));
+    QCOMPARE(a.codes.size(), 2);
+    QTRY_COMPARE(b.codes.size(), 2);
+    QTRY_COMPARE(b.receivedBytes, (QList<QByteArray>{"one", "two"}));
+}
+
+void TestPeerManager::unpairedStreamIsRefused()
+{
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    QTemporaryDir keys;
+    const PeerIdentity stranger = loadOrMakePeerIdentity(keys.path());
+    std::unique_ptr<QSslSocket> s = rawClient(discover(*a.manager).value(0), kPassword, &stranger);
+    QVERIFY(s);
+    s->write(PeerWire::frame(PeerWire::streamHeader(QStringLiteral("FileSummary.cds2"), 5)) + "hello");
+    const QByteArray answer = answerUntilClosed(*s);
+    QVERIFY2(answer.contains("not paired: pair again"), answer.constData());
+    QVERIFY(!answer.contains("received"));
+    QTest::qWait(100);
+    QVERIFY(b.received.isEmpty());
+    QCOMPARE(strayFiles(b), QStringList());
+}
+
+void TestPeerManager::refusedNamesAreNeverReceived_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("out of the folder") << QStringLiteral("File../../x.cds2");
+    QTest::newRow("the key") << QStringLiteral("FilePeerKey.pem");
+    QTest::newRow("the options") << QStringLiteral("FileOptions.cds");
+}
+
+void TestPeerManager::refusedNamesAreNeverReceived()
+{
+    QFETCH(QString, description);
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    QTemporaryDir keys;
+    const PeerIdentity sender = loadOrMakePeerIdentity(keys.path());
+    keepPaired(b, QStringLiteral("sender"), sender.fingerprint());
+    b.manager->setStreamNameCheck([](const QString &d) { return d == QLatin1String("FileSummary.cds2"); });
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    std::unique_ptr<QSslSocket> s = rawClient(discover(*a.manager).value(0), kPassword, &sender);
+    QVERIFY(s);
+    s->write(PeerWire::frame(PeerWire::streamHeader(description, 5)) + "hello");
+    const QByteArray answer = answerUntilClosed(*s);
+    QVERIFY2(answer.contains("not taken"), answer.constData());
+    QVERIFY(!answer.contains("received"));
+    QTest::qWait(100);
+    QVERIFY(b.received.isEmpty());
+    QCOMPARE(strayFiles(b), QStringList());
+}
+
+void TestPeerManager::resetRightAfterAStream()
+{
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    QTemporaryDir keys;
+    const PeerIdentity sender = loadOrMakePeerIdentity(keys.path());
+    keepPaired(b, QStringLiteral("sender"), sender.fingerprint());
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    const RemoteManager target = discover(*a.manager).value(0);
+    // The receiver answers "received" and meets a closed connection, a hundred times over.
+    for (int i = 0; i < 100; ++i) {
+        std::unique_ptr<QSslSocket> s = rawClient(target, kPassword, &sender);
+        QVERIFY(s);
+        s->write(PeerWire::frame(PeerWire::streamHeader(QStringLiteral("FileSummary.cds2"), 5)) + "hello");
+        QVERIFY(QTest::qWaitFor([&] { return s->bytesToWrite() == 0; }, 2000));
+        QTest::qWait(i % 3); // now and then the stream is whole before the reset
+        s->abort();
+    }
+    QTest::qWait(100);
+    // And still answers.
+    QVERIFY(pair(*a.manager, target));
+    QVERIFY2(send(a, "after"), qPrintable(a.manager->errorString()));
+    QTRY_VERIFY(b.receivedBytes.contains("after"));
+}
+
+void TestPeerManager::silentConnectionsAreClosed()
+{
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    QTemporaryDir keys;
+    const PeerIdentity sender = loadOrMakePeerIdentity(keys.path());
+    keepPaired(b, QStringLiteral("sender"), sender.fingerprint());
+    b.manager->setIdleLimits(300, 300);
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    const RemoteManager target = discover(*a.manager).value(0);
+    // One that never says hello, and one that stops in the middle of a stream.
+    auto silent = std::make_unique<QSslSocket>();
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setPeerVerifyMode(QSslSocket::VerifyNone);
+    silent->setSslConfiguration(c);
+    silent->connectToHostEncrypted(target.address.toString(), target.port);
+    std::unique_ptr<QSslSocket> stalled = rawClient(target, kPassword, &sender);
+    QVERIFY(stalled);
+    stalled->write(PeerWire::frame(PeerWire::streamHeader(QStringLiteral("FileSummary.cds2"), 100)) + "half");
+    QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QAbstractSocket::UnconnectedState, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(stalled->state(), QAbstractSocket::UnconnectedState, 3000);
+    QTRY_COMPARE(strayFiles(b), QStringList());
+    QVERIFY(b.received.isEmpty());
+}
+
+void TestPeerManager::connectionsAreBounded()
+{
+    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
+    QVERIFY(a.manager->setEnabled(true));
+    QVERIFY(b.manager->setEnabled(true));
+    const RemoteManager target = discover(*a.manager).value(0);
+    QList<std::shared_ptr<QSslSocket>> flood;
+    for (int i = 0; i < 30; ++i) {
+        auto s = std::make_shared<QSslSocket>();
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        s->setSslConfiguration(c);
+        s->connectToHostEncrypted(target.address.toString(), target.port);
+        flood.append(s);
+    }
+    QTest::qWait(1500);
+    const auto open = std::count_if(flood.cbegin(), flood.cend(), [](const auto &s) {
+        return s->state() == QAbstractSocket::ConnectedState;
+    });
+    // Two from one address at most; the rest were closed at once.
+    QCOMPARE(open, 2);
 }
 
 QTEST_GUILESS_MAIN(TestPeerManager)

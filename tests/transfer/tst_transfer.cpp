@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,7 @@ struct Sender
     QTemporaryDir dir;
     std::unique_ptr<PeerManager> manager;
     RemoteProfile window;
+    bool sayYes = true; // its user's answer to the pairing code
 
     explicit Sender(const QString &profile, const QString &symbol = QStringLiteral("SEND"))
         : manager(std::make_unique<PeerManager>(QStringLiteral("TethMangr1"), dir.path()))
@@ -65,10 +68,25 @@ struct Sender
                 &PeerManager::requestManagerPassword,
                 manager.get(),
                 [](const QString &t, QString *p) { Tillwick1->TethMangr1RequestManagerPassword(t, p); });
+        QObject::connect(manager.get(),
+                         &PeerManager::confirmPairing,
+                         manager.get(),
+                         [this](const QString &, const QString &, bool *yes) { *yes = sayYes; });
     }
     QString file(const QString &name) const { return dir.filePath(name); }
 
+    // Found, and paired by the code: the window's user answers Yes.
     bool pairWithWindow()
+    {
+        if (!findWindow() || !manager->connectProfile(window))
+            return false;
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        const bool paired = manager->pairProfile(window);
+        manager->disconnectProfile(window);
+        return paired;
+    }
+
+    bool findWindow()
     {
         if (!manager->setEnabled(true))
             return false;
@@ -142,6 +160,9 @@ private slots:
     void hostileSendersChangeNothing_data();
     void hostileSendersChangeNothing();
     void filesFromTwoSendersNeverAddUp();
+    void unpairedSenderIsRefused_data();
+    void unpairedSenderIsRefused();
+    void pairedCopiesListedAndForgotten();
 };
 
 void TestTransfer::wholeTransferAsksOnceAllFourArrived_data()
@@ -231,11 +252,10 @@ void TestTransfer::hostileSendersChangeNothing()
     Receiver receiver;
     AppSession &app = receiver.app;
     const QMap<QString, QByteArray> &before = receiver.before;
-    const QStringList entries = QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden);
-    const QStringList above = QDir(app.dir().path()).entryList(QDir::AllEntries | QDir::Hidden);
-
     Sender sender(QStringLiteral("Tillwick3:7"));
     QVERIFY(sender.pairWithWindow());
+    const QStringList entries = QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList above = QDir(app.dir().path()).entryList(QDir::AllEntries | QDir::Hidden);
     const QByteArray payload
             = bytes.startsWith(QStringLiteral("raw: ")) ? bytes.mid(5).toUtf8() : bytesOf(sender.file(bytes));
     const int asked = MessageBox::askedCount();
@@ -270,6 +290,60 @@ void TestTransfer::filesFromTwoSendersNeverAddUp()
     QCOMPARE(MessageBox::askedCount(), asked);
     QVERIFY(!receiver.restarted);
     QCOMPARE(dataFiles(app), before);
+}
+
+void TestTransfer::unpairedSenderIsRefused_data()
+{
+    QTest::addColumn<bool>("senderSays");
+    QTest::addColumn<QMessageBox::StandardButton>("windowSays");
+    QTest::newRow("the window's user says No") << true << QMessageBox::No;
+    QTest::newRow("the sender's user says No") << false << QMessageBox::Yes;
+}
+
+void TestTransfer::unpairedSenderIsRefused()
+{
+    QFETCH(bool, senderSays);
+    QFETCH(QMessageBox::StandardButton, windowSays);
+    Receiver receiver;
+    AppSession &app = receiver.app;
+    const QStringList entries = QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden);
+    Sender sender(QStringLiteral("Tillwick3:5"));
+    sender.sayYes = senderSays;
+    QVERIFY(sender.findWindow());
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(windowSays);
+    QVERIFY(!sender.sendFile(0));
+    QTest::qWait(100);
+    // The window asked once, with No as its default, and kept nothing.
+    QCOMPARE(MessageBox::askedCount(), asked + 1);
+    QVERIFY2(MessageBox::lastText().startsWith(QStringLiteral("Does the other screen show ")),
+             qPrintable(MessageBox::lastText()));
+    QVERIFY(Tillwick1->TethMangr1->pairedCopies().isEmpty());
+    QVERIFY(!receiver.restarted);
+    QCOMPARE(dataFiles(app), receiver.before);
+    QCOMPARE(QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden), entries);
+}
+
+void TestTransfer::pairedCopiesListedAndForgotten()
+{
+    Receiver receiver;
+    AppSession &app = receiver.app;
+    Sender sender(QStringLiteral("Tillwick3:6"));
+    QVERIFY(sender.pairWithWindow());
+    QCOMPARE(Tillwick1->LSTPAIRED->count(), 1);
+    QVERIFY2(Tillwick1->LSTPAIRED->item(0)->text().contains(shortFingerprint(sender.manager->fingerprint())),
+             qPrintable(Tillwick1->LSTPAIRED->item(0)->text()));
+    QVERIFY(!Tillwick1->ForgetPairBtn->isEnabled());
+    Tillwick1->LSTPAIRED->setCurrentRow(0);
+    QVERIFY(Tillwick1->ForgetPairBtn->isEnabled());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    Tillwick1->ForgetPairBtn->click();
+    QCOMPARE(Tillwick1->LSTPAIRED->count(), 0);
+    // Forgotten on disk too: a new start pairs with nobody.
+    app.stop();
+    app.start();
+    QVERIFY(Tillwick1->TethMangr1->pairedCopies().isEmpty());
+    QCOMPARE(Tillwick1->LSTPAIRED->count(), 0);
 }
 
 QTEST_MAIN(TestTransfer)
