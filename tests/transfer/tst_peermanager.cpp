@@ -194,6 +194,30 @@ bool send(Peer &from,
     from.manager->disconnectProfile(to);
     return sent;
 }
+// A sender and the copy it sends to, as each test of pairing and hostile clients starts them;
+// target is the receiver as the sender finds it.
+struct TwoCopies
+{
+    Peer a{QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1")};
+    Peer b{QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2")};
+    RemoteManager target;
+
+    bool start()
+    {
+        if (!a.manager->setEnabled(true) || !b.manager->setEnabled(true))
+            return false;
+        target = discover(*a.manager).value(0);
+        return target.port != 0;
+    }
+    bool startPaired() { return start() && pair(*a.manager, target); }
+};
+
+// A client of its own certificate, which the receiver may keep as paired.
+struct RawSender
+{
+    QTemporaryDir keys;
+    PeerIdentity identity = loadOrMakePeerIdentity(keys.path());
+};
 } // namespace
 
 Q_DECLARE_METATYPE(RemoteManager)
@@ -386,13 +410,11 @@ void TestPeerManager::pairingByCode()
 {
     QFETCH(bool, senderSays);
     QFETCH(bool, receiverSays);
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
     a.sayYes = senderSays;
     b.sayYes = receiverSays;
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
+    QVERIFY(copies.startPaired());
     const bool paired = senderSays && receiverSays;
     QCOMPARE(send(a, "first"), paired);
     // Both users were shown the same code.
@@ -428,14 +450,13 @@ void TestPeerManager::pairingByCode()
 
 void TestPeerManager::relayInTheMiddleShowsDifferentCodes()
 {
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
     // The users compare and see two codes: both say No.
     a.sayYes = b.sayYes = false;
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    QTemporaryDir relayKeys;
-    const Relay relay(discover(*a.manager).value(0), loadOrMakePeerIdentity(relayKeys.path()));
+    QVERIFY(copies.start());
+    const RawSender relayKeys;
+    const Relay relay(target, relayKeys.identity);
     QVERIFY(pair(*a.manager, relay.asFound()));
     QVERIFY(!send(a, "secret"));
     QCOMPARE(a.codes.size(), 1);
@@ -448,13 +469,11 @@ void TestPeerManager::relayInTheMiddleShowsDifferentCodes()
 
 void TestPeerManager::pairedNameWithAnotherCertificateGetsNothing()
 {
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
     // A paired Tillwick3:2 of another certificate.
     keepPaired(a, QStringLiteral("Tillwick3:2"), QByteArray(32, 'e'));
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
+    QVERIFY(copies.startPaired());
     QVERIFY(a.manager->remoteProfiles().value(0).certificateChanged);
     QVERIFY(!send(a, "secret"));
     const QString why = a.manager->errorString();
@@ -468,11 +487,9 @@ void TestPeerManager::pairedNameWithAnotherCertificateGetsNothing()
 
 void TestPeerManager::forgetThenPairAgain()
 {
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
+    QVERIFY(copies.startPaired());
     QVERIFY(send(a, "one"));
     QSignalSpy changed(a.manager.get(), &PeerManager::pairedCopiesChanged);
     QVERIFY(a.manager->forgetPairedCopy(b.manager->fingerprint()));
@@ -487,21 +504,18 @@ void TestPeerManager::forgetThenPairAgain()
 
 void TestPeerManager::unpairedStreamIsRefused()
 {
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    QTemporaryDir keys;
-    const PeerIdentity stranger = loadOrMakePeerIdentity(keys.path());
-    std::unique_ptr<QSslSocket> s = rawClient(discover(*a.manager).value(0), kPassword, &stranger);
+    TwoCopies copies;
+    QVERIFY(copies.start());
+    const RawSender stranger;
+    std::unique_ptr<QSslSocket> s = rawClient(copies.target, kPassword, &stranger.identity);
     QVERIFY(s);
     s->write(PeerWire::frame(PeerWire::streamHeader(QStringLiteral("FileSummary.cds2"), 5)) + "hello");
     const QByteArray answer = answerUntilClosed(*s);
     QVERIFY2(answer.contains("not paired: pair again"), answer.constData());
     QVERIFY(!answer.contains("received"));
     QTest::qWait(100);
-    QVERIFY(b.received.isEmpty());
-    QCOMPARE(strayFiles(b), QStringList());
+    QVERIFY(copies.b.received.isEmpty());
+    QCOMPARE(strayFiles(copies.b), QStringList());
 }
 
 void TestPeerManager::refusedNamesAreNeverReceived_data()
@@ -515,15 +529,13 @@ void TestPeerManager::refusedNamesAreNeverReceived_data()
 void TestPeerManager::refusedNamesAreNeverReceived()
 {
     QFETCH(QString, description);
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    QTemporaryDir keys;
-    const PeerIdentity sender = loadOrMakePeerIdentity(keys.path());
-    keepPaired(b, QStringLiteral("sender"), sender.fingerprint());
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
+    const RawSender sender;
+    keepPaired(b, QStringLiteral("sender"), sender.identity.fingerprint());
     b.manager->setStreamNameCheck([](const QString &d) { return d == QLatin1String("FileSummary.cds2"); });
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    std::unique_ptr<QSslSocket> s = rawClient(discover(*a.manager).value(0), kPassword, &sender);
+    QVERIFY(copies.start());
+    std::unique_ptr<QSslSocket> s = rawClient(target, kPassword, &sender.identity);
     QVERIFY(s);
     s->write(PeerWire::frame(PeerWire::streamHeader(description, 5)) + "hello");
     const QByteArray answer = answerUntilClosed(*s);
@@ -536,17 +548,14 @@ void TestPeerManager::refusedNamesAreNeverReceived()
 
 void TestPeerManager::resetRightAfterAStream()
 {
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    QTemporaryDir keys;
-    const PeerIdentity sender = loadOrMakePeerIdentity(keys.path());
-    keepPaired(b, QStringLiteral("sender"), sender.fingerprint());
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    const RemoteManager target = discover(*a.manager).value(0);
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
+    const RawSender sender;
+    keepPaired(b, QStringLiteral("sender"), sender.identity.fingerprint());
+    QVERIFY(copies.start());
     // The receiver answers "received" and meets a closed connection, a hundred times over.
     for (int i = 0; i < 100; ++i) {
-        std::unique_ptr<QSslSocket> s = rawClient(target, kPassword, &sender);
+        std::unique_ptr<QSslSocket> s = rawClient(target, kPassword, &sender.identity);
         QVERIFY(s);
         s->write(PeerWire::frame(PeerWire::streamHeader(QStringLiteral("FileSummary.cds2"), 5)) + "hello");
         QVERIFY(QTest::qWaitFor([&] { return s->bytesToWrite() == 0; }, 2000));
@@ -562,22 +571,19 @@ void TestPeerManager::resetRightAfterAStream()
 
 void TestPeerManager::silentConnectionsAreClosed()
 {
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    QTemporaryDir keys;
-    const PeerIdentity sender = loadOrMakePeerIdentity(keys.path());
-    keepPaired(b, QStringLiteral("sender"), sender.fingerprint());
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
+    const RawSender sender;
+    keepPaired(b, QStringLiteral("sender"), sender.identity.fingerprint());
     b.manager->setIdleLimits(300, 300);
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    const RemoteManager target = discover(*a.manager).value(0);
+    QVERIFY(copies.start());
     // One that never says hello, and one that stops in the middle of a stream.
     auto silent = std::make_unique<QSslSocket>();
     QSslConfiguration c = QSslConfiguration::defaultConfiguration();
     c.setPeerVerifyMode(QSslSocket::VerifyNone);
     silent->setSslConfiguration(c);
     silent->connectToHostEncrypted(target.address.toString(), target.port);
-    std::unique_ptr<QSslSocket> stalled = rawClient(target, kPassword, &sender);
+    std::unique_ptr<QSslSocket> stalled = rawClient(target, kPassword, &sender.identity);
     QVERIFY(stalled);
     stalled->write(PeerWire::frame(PeerWire::streamHeader(QStringLiteral("FileSummary.cds2"), 100)) + "half");
     QTRY_COMPARE_WITH_TIMEOUT(silent->state(), QAbstractSocket::UnconnectedState, 3000);
@@ -588,11 +594,9 @@ void TestPeerManager::silentConnectionsAreClosed()
 
 void TestPeerManager::connectionsAreBounded()
 {
-    Peer b(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:2"));
-    Peer a(QStringLiteral("TethMangr1"), QStringLiteral("Tillwick3:1"));
-    QVERIFY(a.manager->setEnabled(true));
-    QVERIFY(b.manager->setEnabled(true));
-    const RemoteManager target = discover(*a.manager).value(0);
+    TwoCopies copies;
+    QVERIFY(copies.start());
+    const RemoteManager &target = copies.target;
     QList<std::shared_ptr<QSslSocket>> flood;
     for (int i = 0; i < 30; ++i) {
         auto s = std::make_shared<QSslSocket>();
