@@ -14,6 +14,7 @@
 #include <functional>
 
 class HttpClient;
+class PostWriter;
 class PeerProfile;
 class ReceivedChecks;
 struct ReceivedFile;
@@ -66,6 +67,9 @@ public:
     QStringList writeAllStores();
     // Tells the table files that could not be written and were not told yet.
     void tellWriteFailures();
+    // Writes every post of the holdings, transactions and accounts before the next user event;
+    // a batch of many posts holds it and writes once at its end.
+    PostWriter *postWriter() const { return m_postWriter; }
 
     // Tool bar, left to right.
     QToolBar *ToolBar1 = nullptr;
@@ -613,6 +617,7 @@ private:
     void chartFollowsHistory();
     void drawHoldingCharts(); // the pie and bars of the account's holdings
 
+    PostWriter *m_postWriter = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;
