@@ -17,6 +17,7 @@ class HttpClient;
 class PostWriter;
 class PeerProfile;
 class ReceivedChecks;
+class TypingPause;
 struct ReceivedFile;
 struct QuotedHolding;
 class QBarSeries;
@@ -605,6 +606,11 @@ private:
     bool receivedCopiesAreWhole(QString *failed) const;
     bool replaceWithReceived(QString *failed);
     void receivedFileChecked(const ReceivedFile &item);
+    // The question about a whole transfer, once the user's typing has paused.
+    void askAboutReceivedWhenQuiet();
+    void askAboutReceived();
+    // A transaction half entered in its panel: saved (false, nothing is replaced) or dropped.
+    bool dropTransactionBeingEntered();
     void postGridEdits();
     void checkDataFolderWritable();
     // Status texts that tell of one moment or one holding (a backup, a holding's average cost) go
@@ -639,6 +645,8 @@ private:
     QString m_receivedSender;
     ReceivedChecks *m_receivedChecks = nullptr; // files that arrived, checked in order
     quint32 m_receivedParts = 0;                // names them while they wait
+    TypingPause *m_typingPause = nullptr;       // the question waits for a pause in the typing
+    QTimer *m_receivedAsk = nullptr;
     struct StatusNote
     {
         QLabel *label;
