@@ -6,6 +6,7 @@
 #include "app/Windows.h"
 #include "data/DataFiles.h"
 #include "data/Layouts.h"
+#include "data/PostWriter.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
 #include "help/HelpWin.h"
@@ -133,6 +134,7 @@ void TMergeAcc1::OKBtnClick()
 {
     if (CMBFRACC->count() == 0 || CMBFRACC->currentIndex() < 0 || CMBTOACC->currentIndex() < 0)
         return;
+    const PostWriter::Batch batch(m_main->postWriter());
     if (!CopyAccount(CMBFRACC->currentData().toString(), CMBTOACC->currentData().toString()))
         return;
     TTillwick1 *w = m_main;

@@ -8,7 +8,16 @@
 namespace {
 QList<QMessageBox::StandardButton> g_nextAnswers;
 QString g_lastText;
+QMessageBox::StandardButton g_lastDefault = QMessageBox::NoButton;
 int g_asked = 0;
+
+QMessageBox::StandardButtons buttonsOf(const MessageBox::Captions &captions)
+{
+    QMessageBox::StandardButtons buttons;
+    for (const auto &caption : captions)
+        buttons |= caption.first;
+    return buttons;
+}
 } // namespace
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton answer)
@@ -22,6 +31,11 @@ void MessageBox::setNextAnswer(QMessageBox::StandardButton answer)
 QString MessageBox::lastText()
 {
     return g_lastText;
+}
+
+QMessageBox::StandardButton MessageBox::lastDefaultButton()
+{
+    return g_lastDefault;
 }
 
 int MessageBox::askedCount()
@@ -39,6 +53,7 @@ QMessageBox::StandardButton MessageBox::ask(QWidget *parent,
                                             bool aboutBox)
 {
     g_lastText = text;
+    g_lastDefault = defaultButton;
     ++g_asked;
     if (!g_nextAnswers.isEmpty())
         return g_nextAnswers.takeFirst();
@@ -89,10 +104,16 @@ QMessageBox::StandardButton MessageBox::question(QWidget *parent,
                                                  const Captions &captions,
                                                  QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox::StandardButtons buttons;
-    for (const auto &caption : captions)
-        buttons |= caption.first;
-    return ask(parent, QMessageBox::Question, title, text, buttons, defaultButton, captions);
+    return ask(parent, QMessageBox::Question, title, text, buttonsOf(captions), defaultButton, captions);
+}
+
+QMessageBox::StandardButton MessageBox::warning(QWidget *parent,
+                                                const QString &title,
+                                                const QString &text,
+                                                const Captions &captions,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return ask(parent, QMessageBox::Warning, title, text, buttonsOf(captions), defaultButton, captions);
 }
 
 void MessageBox::about(QWidget *parent, const QString &title, const QString &text)

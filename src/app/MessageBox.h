@@ -38,12 +38,19 @@ public:
                                                 const QString &text,
                                                 const Captions &captions,
                                                 QMessageBox::StandardButton defaultButton);
+    static QMessageBox::StandardButton warning(QWidget *parent,
+                                               const QString &title,
+                                               const QString &text,
+                                               const Captions &captions,
+                                               QMessageBox::StandardButton defaultButton);
 
     // The answer given to the next box instead of showing it; answers set one after another
     // answer the boxes in that order. NoButton drops them all, so boxes show again.
     static void setNextAnswer(QMessageBox::StandardButton answer);
     // The text of the last box asked for, shown or answered, and how many were asked for.
     static QString lastText();
+    // The button the last box asked for would take Enter, or NoButton when it left that to Qt.
+    static QMessageBox::StandardButton lastDefaultButton();
     static int askedCount();
 
 private:

@@ -8,6 +8,7 @@
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
 #include "data/Layouts.h"
+#include "data/PostWriter.h"
 #include "data/TableStore.h"
 #include "data/WriteFailures.h"
 #include "quotes/HttpClient.h"
@@ -96,6 +97,9 @@ void TTillwick1::createStores()
     ClientDataSet10->setObjectName(QStringLiteral("ClientDataSet10"));
     ClientDataSet4->setFiltered(false);
     ClientDataSet5->setFiltered(false);
+    m_postWriter = new PostWriter(this);
+    for (TableStore *s : {ClientDataSet1, ClientDataSet6, ClientDataSet2, ClientDataSet4})
+        m_postWriter->watch(s);
 
     ClientDataSet1->setOnNewRecord([this](TableStore &) { ClientDataSet1NewRecord(); });
     ClientDataSet1->setBeforePost([this](TableStore &) { ClientDataSet1BeforePost(); });

@@ -14,8 +14,10 @@
 #include <functional>
 
 class HttpClient;
+class PostWriter;
 class PeerProfile;
 class ReceivedChecks;
+class TypingPause;
 struct ReceivedFile;
 struct QuotedHolding;
 class QBarSeries;
@@ -67,6 +69,9 @@ public:
     QStringList writeAllStores();
     // Tells the table files that could not be written and were not told yet.
     void tellWriteFailures();
+    // Writes every post of the holdings, transactions and accounts before the next user event;
+    // a batch of many posts holds it and writes once at its end.
+    PostWriter *postWriter() const { return m_postWriter; }
 
     // Tool bar, left to right.
     QToolBar *ToolBar1 = nullptr;
@@ -610,6 +615,11 @@ private:
     bool receivedCopiesAreWhole(QString *failed) const;
     bool replaceWithReceived(QString *failed);
     void receivedFileChecked(const ReceivedFile &item);
+    // The question about a whole transfer, once the user's typing has paused.
+    void askAboutReceivedWhenQuiet();
+    void askAboutReceived();
+    // A transaction half entered in its panel: saved (false, nothing is replaced) or dropped.
+    bool dropTransactionBeingEntered();
     void postGridEdits();
     void checkDataFolderWritable();
     // Status texts that tell of one moment or one holding (a backup, a holding's average cost) go
@@ -622,6 +632,7 @@ private:
     void chartFollowsHistory();
     void drawHoldingCharts(); // the pie and bars of the account's holdings
 
+    PostWriter *m_postWriter = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;
@@ -643,6 +654,8 @@ private:
     QString m_receivedSender;
     ReceivedChecks *m_receivedChecks = nullptr; // files that arrived, checked in order
     quint32 m_receivedParts = 0;                // names them while they wait
+    TypingPause *m_typingPause = nullptr;       // the question waits for a pause in the typing
+    QTimer *m_receivedAsk = nullptr;
     struct StatusNote
     {
         QLabel *label;

@@ -434,6 +434,7 @@ bool TableStore::post()
     t.rowPosted(*this, row, inserting);
     if (m_afterPost)
         m_afterPost(*this);
+    emit tableChanged();
     return true;
 }
 
@@ -467,6 +468,7 @@ bool TableStore::remove()
     const std::shared_ptr<SharedTable> keep = m_table;
     keep->markRemoved(row);
     keep->rowRemoved(row);
+    emit tableChanged();
     return true;
 }
 
@@ -482,6 +484,7 @@ bool TableStore::removeShown()
     for (quint32 row : shownRows())
         keep->markRemoved(row);
     keep->shownRowsRemoved(*this);
+    emit tableChanged();
     return true;
 }
 

@@ -69,6 +69,8 @@ public:
     State state() const { return m_state; }
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     bool write();
+    // Writes the rows posted so far and leaves a row being edited or inserted as it is.
+    bool writePosted();
     // A whole copy into another file; a table open on that file reads it again.
     bool writeTo(const QString &path);
     // The rows of path replace the table's, for every store on it.
@@ -134,6 +136,8 @@ Q_SIGNALS:
     // and the store is open and empty with the file protected.
     void waitingForRows();
     void rowsLoaded(bool ok, const QString &message);
+    // Rows were posted or removed through this store: its table holds them, not yet written.
+    void tableChanged();
 
 private:
     friend class SharedTable;
@@ -154,6 +158,7 @@ private:
     void detach();
     void showRows();
     bool tableFailure(const TableFile::Result &result);
+    bool writeTable(bool postFirst);
 
     bool indexFieldsOf(const QString &names, std::vector<int> *out);
     bool lessInIndex(quint32 a, quint32 b) const;

@@ -8,6 +8,16 @@
 
 bool TableStore::write()
 {
+    return writeTable(true);
+}
+
+bool TableStore::writePosted()
+{
+    return writeTable(false);
+}
+
+bool TableStore::writeTable(bool postFirst)
+{
     clearError();
     // Rows still being read cannot have changed: the file holds them already.
     if (!isOpen() || m_table->path().isEmpty() || m_table->isLoading())
@@ -19,7 +29,7 @@ bool TableStore::write()
                                                 "not overwritten.")
                             .arg(m_table->path()));
     }
-    if (!ensureBrowse())
+    if (postFirst && !ensureBrowse())
         return false;
     const QString key = SharedTable::keyOf(m_table->path());
     if (tableFailure(m_table->write())) {

@@ -2,6 +2,7 @@
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "data/NumberFormat.h"
+#include "data/PostWriter.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
 #include "ledger/AverageCost.h"
@@ -134,6 +135,7 @@ bool TTillwick1::CalcAccountAveCosts()
     if (!ClientDataSet2->isOpen())
         OpenDataFile2();
     const QScopedValueRollback skip(SKIP_FLG, true);
+    const PostWriter::Batch batch(m_postWriter);
     for (const auto &[account, symbol] : std::as_const(holdings)) {
         const int row = findHolding(ClientDataSet1, account, symbol);
         if (row < 0 || !ClientDataSet1->setRecNo(row))

@@ -3,6 +3,7 @@
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
 #include "data/NumberFormat.h"
+#include "data/PostWriter.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
 #include "quotes/GridColumns.h"
@@ -99,6 +100,8 @@ void TTillwick1::TQuoteBtnClick()
 void TTillwick1::quoteAccount()
 {
     const QScopedValueRollback running(m_quoteRunning, true);
+    // Every holding is posted as its price comes; the run writes them once at its end.
+    const PostWriter::Batch batch(m_postWriter);
     const QString account = CURRENT_ACCOUNT;
     beginQuoteRun();
     const bool wasMaximized = showAccountForQuotes(account);

@@ -4,6 +4,7 @@
 #include "app/WidgetHelpers.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/PostWriter.h"
 #include "data/TableStore.h"
 #include "help/HelpWin.h"
 #include "quotes/GridColumns.h"
@@ -93,6 +94,7 @@ void TReName1::RetrieveNames()
     // The walk goes by the holdings' ids, so no order has to change for it: the holdings grid
     // and the History tab's grid keep the orders the user chose.
     TableStore &s = *w->ClientDataSet1;
+    const PostWriter::Batch batch(w->postWriter());
     const NameSource source = NameSource::fromEnvironment();
     // The holdings are taken first, so a name always goes to the holding whose symbol was sent.
     QList<QVariant> ids;

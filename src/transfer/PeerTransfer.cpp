@@ -1,6 +1,7 @@
 // Sending every account file to another running copy, and taking such a transfer in.
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
+#include "binding/FieldBinder.h"
 #include "data/Columns.h"
 #include "data/Layouts.h"
 #include "data/TableFile.h"
@@ -8,11 +9,14 @@
 #include "transfer/PeerProfile.h"
 #include "transfer/PeerWire.h"
 #include "transfer/ReceivedChecks.h"
+#include "transfer/TypingPause.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QListWidget>
 #include <QLocale>
 #include <QProcess>
@@ -21,6 +25,7 @@
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -90,6 +95,11 @@ void TTillwick1::createPeerFacility()
     TethMangr1->setStreamNameCheck(isSentStreamName);
     m_receivedChecks = new ReceivedChecks(rowsInTable, this);
     connect(m_receivedChecks, &ReceivedChecks::checked, this, &TTillwick1::receivedFileChecked);
+    m_typingPause = new TypingPause(TypingPause::kQuietMs, this);
+    m_typingPause->watchApplication();
+    m_receivedAsk = new QTimer(this);
+    m_receivedAsk->setSingleShot(true);
+    connect(m_receivedAsk, &QTimer::timeout, this, &TTillwick1::askAboutReceivedWhenQuiet);
     TetheringAppProfile1 = new PeerProfile(TethMangr1);
     TetheringAppProfile1->setObjectName(QStringLiteral("TetheringAppProfile1"));
     TetheringAppProfile1->setText(QStringLiteral("Tillwick3"));
@@ -391,35 +401,89 @@ void TTillwick1::receivedFileChecked(const ReceivedFile &item)
                                     from.senderAddress.toString(),
                                     shortFingerprint(from.senderFingerprint));
     WKRECV_COUNT = qint32(m_receivedNames.size());
-    if (WKRECV_COUNT < 4)
-        return;
+    if (WKRECV_COUNT == 4)
+        askAboutReceivedWhenQuiet();
+}
 
+void TTillwick1::askAboutReceivedWhenQuiet()
+{
+    if (WKRECV_COUNT < 4)
+        return; // another transfer began meanwhile; its fourth file asks again
+    // Keys typed while the box pops up would answer it: it waits until the typing pauses, and
+    // for a quote run or another question to end.
+    qint64 wait = m_typingPause->waitLeft(m_typingPause->now());
+    if (wait == 0
+        && (m_quoteRunning || m_singleQuoteRunning || m_retrievingNames || SKIP_FLG
+            || QApplication::activeModalWidget()))
+        wait = 500;
+    if (wait > 0) {
+        m_receivedAsk->start(int(wait));
+        return;
+    }
+    askAboutReceived();
+}
+
+void TTillwick1::askAboutReceived()
+{
+    // Captions without mnemonics: a plain "y" typed into the box answers nothing, and Enter is No.
     const auto answer = MessageBox::warning(
             this,
             tr("Tillwick"),
             QStringLiteral("Do You want to Repace all Data with Data just Sent ?") + QStringLiteral("\n\n")
                     + m_receivedSender + QStringLiteral("\n") + m_receivedSummary.trimmed(),
-            QMessageBox::Yes | QMessageBox::No);
+            {{QMessageBox::Yes, tr("Yes")}, {QMessageBox::No, tr("No")}},
+            QMessageBox::No);
     m_receivingFrom.clear();
     m_receivedNames.clear();
     m_receivedSummary.clear();
-    if (answer == QMessageBox::Yes) {
-        QString failed;
-        const bool checked = receivedCopiesAreWhole(&failed);
-        WKRECV_COUNT = 0;
-        if (!checked) {
-            MessageBox::warning(
-                    this, tr("Tillwick"), tr("Nothing was replaced: %1 could not be read.").arg(failed));
-            return;
-        }
-        if (!replaceWithReceived(&failed))
-            MessageBox::warning(this, tr("Tillwick"), tr("%1 could not be replaced.").arg(failed));
+    WKRECV_COUNT = 0;
+    // Nothing was closed, so this copy goes on as it was; the received copies stay in the folder.
+    if (answer != QMessageBox::Yes || !dropTransactionBeingEntered()) {
+        StatusBar1->showMessage(tr("The data just sent was not taken in."), 8000);
+        return;
     }
+    QString failed;
+    if (!receivedCopiesAreWhole(&failed)) {
+        MessageBox::warning(
+                this, tr("Tillwick"), tr("Nothing was replaced: %1 could not be read.").arg(failed));
+        return;
+    }
+    if (!replaceWithReceived(&failed))
+        MessageBox::warning(this, tr("Tillwick"), tr("%1 could not be replaced.").arg(failed));
     // What else arrived meanwhile belongs to no transfer this copy will answer.
     m_receivedChecks->clear();
     if (startNewCopy)
         startNewCopy();
     close();
+}
+
+bool TTillwick1::dropTransactionBeingEntered()
+{
+    TableStore &t = *ClientDataSet2;
+    // The panel may wait on another tab, to be shown again there.
+    if (Panel5->property("tag").toInt() != 1 || !t.isEditing())
+        return true;
+    for (FieldBinder *binder : std::as_const(m_transactionBinders))
+        binder->commit();
+    const QString what = t.value(QStringLiteral("Transaction")).toString() + QLatin1Char(' ')
+                         + t.value(QStringLiteral("Symbol")).toString();
+    const auto answer = MessageBox::warning(
+            this,
+            tr("Tillwick"),
+            tr("The %1 being entered is not saved, and replacing all data would drop it.\n\nSave it "
+               "and keep your data (the data just sent is not taken in), or drop it and replace all "
+               "data?")
+                    .arg(what.trimmed()),
+            {{QMessageBox::Save, tr("Save It")}, {QMessageBox::Discard, tr("Drop It")}},
+            QMessageBox::Save);
+    if (answer != QMessageBox::Discard) {
+        CanPurBtnClick();
+        return false;
+    }
+    t.cancel();
+    Panel5->hide();
+    Panel5->setProperty("tag", 0);
+    return true;
 }
 
 bool TTillwick1::receivedCopiesAreWhole(QString *failed) const

@@ -117,6 +117,17 @@ int main(int argc, char *argv[])
             say(QStringLiteral("restart"));
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         };
+        // After No the copy goes on as it was: it ends once it has been asked.
+        auto *asked = new QTimer(&app);
+        QObject::connect(asked, &QTimer::timeout, asked, [asked, yes] {
+            if (yes || !MessageBox::lastText().startsWith(QLatin1String("Do You want to Repace")))
+                return;
+            asked->stop();
+            say(QStringLiteral("asked"), MessageBox::lastText());
+            say(QStringLiteral("kept"));
+            QCoreApplication::exit(0);
+        });
+        asked->start(100);
         say(QStringLiteral("ready"));
     }
     const int code = app.exec();

@@ -4,20 +4,27 @@
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
+#include "binding/StringGrid.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
+#include "support/WindowDriver.h"
 #include "transfer/PeerManager.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFrame>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -163,6 +170,9 @@ private slots:
     void unpairedSenderIsRefused_data();
     void unpairedSenderIsRefused();
     void pairedCopiesListedAndForgotten();
+    void questionWaitsForTypingToPause();
+    void yesWithTransactionHalfEntered_data();
+    void yesWithTransactionHalfEntered();
 };
 
 void TestTransfer::wholeTransferAsksOnceAllFourArrived_data()
@@ -201,8 +211,11 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
     QVERIFY2(question.contains(QStringLiteral("Tillwick3:99"))
                      && question.contains(shortFingerprint(sender.manager->fingerprint())),
              qPrintable(question));
-    QVERIFY(receiver.restarted);
-    QVERIFY(!Tillwick1->isVisible());
+    QCOMPARE(MessageBox::lastDefaultButton(), QMessageBox::No);
+    // No changes nothing, so nothing needs to start again.
+    QCOMPARE(receiver.restarted, yes);
+    QCOMPARE(Tillwick1->isVisible(), !yes);
+    QCOMPARE(Tillwick1->WKRECV_COUNT, 0);
 
     const QMap<QString, QByteArray> after = dataFiles(app);
     for (const QString &name : kFour) {
@@ -344,6 +357,94 @@ void TestTransfer::pairedCopiesListedAndForgotten()
     app.start();
     QVERIFY(Tillwick1->TethMangr1->pairedCopies().isEmpty());
     QCOMPARE(Tillwick1->LSTPAIRED->count(), 0);
+}
+
+void TestTransfer::questionWaitsForTypingToPause()
+{
+    Receiver receiver;
+    Sender sender(QStringLiteral("Tillwick3:5"));
+    QVERIFY(sender.pairWithWindow());
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(QMessageBox::No);
+
+    // The user types in the holdings grid while the transfer arrives, and a while after.
+    QElapsedTimer lastKey;
+    QTimer typing;
+    const auto typeKey = [&lastKey] {
+        QTest::keyClick(Tillwick1->StringGrid1, Qt::Key_Down);
+        lastKey.start();
+    };
+    QObject::connect(&typing, &QTimer::timeout, &typing, typeKey);
+    typeKey();
+    typing.start(100);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(sender.sendFile(i));
+    QTRY_VERIFY(Tillwick1->WKRECV_COUNT == 4 || MessageBox::askedCount() > asked);
+    QTest::qWait(1000);
+    QCOMPARE(MessageBox::askedCount(), asked);
+
+    typing.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::askedCount(), asked + 1, 5000);
+    QVERIFY2(lastKey.elapsed() >= 1400, qPrintable(QString::number(lastKey.elapsed())));
+    QVERIFY(!receiver.restarted);
+    QCOMPARE(dataFiles(receiver.app), receiver.before);
+}
+
+void TestTransfer::yesWithTransactionHalfEntered_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("saved, and the data kept") << QMessageBox::Save;
+    QTest::newRow("dropped, and the data replaced") << QMessageBox::Discard;
+}
+
+void TestTransfer::yesWithTransactionHalfEntered()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    Receiver receiver;
+    AppSession &app = receiver.app;
+    Sender sender(QStringLiteral("Tillwick3:6"));
+    QVERIFY(sender.pairWithWindow());
+
+    // A purchase of 7 IBM typed into the entry panel, not saved yet.
+    clickAccountLine(0);
+    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
+    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
+    QVERIFY(Tillwick1->Panel5->isVisible());
+    Tillwick1->Edit5->selectAll();
+    QTest::keyClicks(Tillwick1->Edit5, QStringLiteral("7"));
+    Tillwick1->Edit6->selectAll();
+    QTest::keyClicks(Tillwick1->Edit6, QStringLiteral("95"));
+
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    MessageBox::setNextAnswer(answer);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(sender.sendFile(i));
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::askedCount(), asked + 2, 8000);
+    QVERIFY2(MessageBox::lastText().contains(QStringLiteral("Purchase IBM")),
+             qPrintable(MessageBox::lastText()));
+
+    const QMap<QString, QByteArray> after = dataFiles(app);
+    if (answer == QMessageBox::Save) {
+        QVERIFY(!receiver.restarted);
+        QVERIFY(Tillwick1->isVisible());
+        QVERIFY(!Tillwick1->Panel5->isVisible());
+        QStringList quantities;
+        for (const QVariantMap &row : readTable(app.dataPath(kFour[1]), kFour[1]))
+            quantities << row.value(QStringLiteral("Quantity")).toString();
+        quantities.sort();
+        QCOMPARE(quantities, (QStringList{"5", "7"}));
+        const QList<QVariantMap> holdings = readTable(app.dataPath(kFour[0]), kFour[0]);
+        QCOMPARE(holdings.size(), 1);
+        QCOMPARE(holdings.at(0).value(QStringLiteral("Symbol")).toString(), QStringLiteral("IBM"));
+        for (const QString &name : kFour)
+            QVERIFY(QFile::exists(app.dataPath(name + u'2')));
+    } else {
+        QVERIFY(receiver.restarted);
+        QVERIFY(!Tillwick1->isVisible());
+        for (const QString &name : kFour)
+            QCOMPARE(after.value(name), bytesOf(sender.file(name)));
+    }
 }
 
 QTEST_MAIN(TestTransfer)

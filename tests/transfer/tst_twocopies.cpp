@@ -272,7 +272,9 @@ void TestTwoCopies::transfer(const QString &senderNs,
     QVERIFY2(receiver.finishedWell(), receiver.output.constData());
     QVERIFY2(receiver.output.contains("asked: Do You want to Repace all Data with Data just Sent ?"),
              receiver.output.constData());
-    QVERIFY2(receiver.output.contains("restart"), receiver.output.constData());
+    // Only a replacement starts the program again; No leaves it running as it was.
+    QVERIFY2(receiver.output.contains(yes ? "restart" : "kept"), receiver.output.constData());
+    QVERIFY2(yes || !receiver.output.contains("restart"), receiver.output.constData());
     QVERIFY2(receiver.output.contains(" at " + senderAddress.toLatin1()), receiver.output.constData());
 
     for (const QString &name : kFour) {
