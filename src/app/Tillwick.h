@@ -339,6 +339,8 @@ public:
     void AddHoldingLine();
     int FindAccountLine(const QString &number) const;
     int SelectedAccountLine() const;
+    // The account of a "New Account" line that was never saved: no account yet.
+    bool isUnsavedAccount(const QString &number) const;
     // Chooses the line-th account line as a click would.
     void selectAccountLine(int line);
     void StartNewAccount();
@@ -641,4 +643,5 @@ private:
         QString holding; // account and symbol of the holding it tells of
     };
     QList<StatusNote> m_statusNotes;
+    QString m_editedAccount; // the account the account panel was filled from; empty for a new one
 };

@@ -98,6 +98,10 @@ void TTillwick1::TAddRowBtnClick()
                 this, tr("Tillwick"), tr("Add or choose an account first: a holding belongs to one."));
         return;
     }
+    if (isUnsavedAccount(CURRENT_ACCOUNT)) {
+        MessageBox::warning(this, tr("Tillwick"), tr("Save the account first, then add rows to it."));
+        return;
+    }
     if (!ClientDataSet1->append()) {
         MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
         return;
