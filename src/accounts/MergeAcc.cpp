@@ -197,6 +197,14 @@ bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
 
 bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
 {
+    // Copied into itself, an account would hold every row twice.
+    if (from == to) {
+        MessageBox::warning(this,
+                            tr("Merge Accounts"),
+                            tr("An account cannot be merged into itself: choose another account to copy "
+                               "into. Nothing was copied."));
+        return false;
+    }
     TTillwick1 *w = m_main;
     TableStore &holdings = *w->ClientDataSet1;
     TableStore &view = *w->ClientDataSet6;

@@ -74,7 +74,7 @@ private slots:
     void copiesEverythingUnderTheTarget();
     void unwrittenHoldingEditsAreKept();
     void accountWithoutHoldingsCopiesNothing();
-    void sameAccountAndTwiceDouble();
+    void sameAccountIsRefused();
     void accountNumbersWithHyphens();
     void vanishedTargetCopiesNothing();
 };
@@ -167,15 +167,20 @@ void TestMerge::accountWithoutHoldingsCopiesNothing()
     QCOMPARE(rowsOf(app, "History.cds", kTo).size(), 0);
 }
 
-void TestMerge::sameAccountAndTwiceDouble()
+void TestMerge::sameAccountIsRefused()
 {
     AppSession app;
     seedAndStart(app, twoAccounts());
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
     chooseAndMerge(0, 0);
-    QTest::mouseClick(MergeAcc1->OKBtn, Qt::LeftButton); // the same choice once more
+    QCOMPARE(MessageBox::askedCount(), asked + 1);
+    QVERIFY2(MessageBox::lastText().contains(QStringLiteral("itself")), qPrintable(MessageBox::lastText()));
+    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 3);
     app.stop();
-    QCOMPARE(rowsOf(app, "Summary.cds", kFrom).size(), 12);
-    QCOMPARE(rowsOf(app, "Purchases.cds", kFrom).size(), 20);
+    QCOMPARE(rowsOf(app, "Summary.cds", kFrom).size(), 3);
+    QCOMPARE(rowsOf(app, "Purchases.cds", kFrom).size(), 5);
+    QCOMPARE(rowsOf(app, "History.cds", kFrom).size(), 2);
 }
 
 void TestMerge::accountNumbersWithHyphens()
