@@ -568,6 +568,13 @@ private:
     void showRealisedGain(const AverageCostResult &lots, const QString &account, const QString &symbol);
     void showChosenHoldingGain(); // of the holding the transactions table is filtered to
     void deleteHistory();
+    // Holdings of the symbol in the account among those the holdings table shows.
+    int holdingCount(const QString &account, const QString &symbol) const;
+    // The transactions and history records that filter texts pick, told in a sentence for the
+    // question before they are deleted with their holdings (empty when there are none), and
+    // deleted.
+    QString recordsGoingWith(const QStringList &keys, bool several);
+    void removeRecords(const QStringList &keys);
     int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;
     // The store and row of the holding the current transaction belongs to; no store when it is
     // not shown. And one field of it, invalid then.
