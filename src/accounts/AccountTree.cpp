@@ -102,6 +102,12 @@ int TTillwick1::FindAccountLine(const QString &number) const
     return -1;
 }
 
+bool TTillwick1::isUnsavedAccount(const QString &number) const
+{
+    const int line = FindAccountLine(number);
+    return line >= 0 && TreeView1->topLevelItem(line)->text(0) == kNewAccountLine;
+}
+
 int TTillwick1::SelectedAccountLine() const
 {
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
@@ -113,6 +119,7 @@ int TTillwick1::SelectedAccountLine() const
 
 void TTillwick1::StartNewAccount()
 {
+    m_editedAccount.clear();
     Panel1->show();
     Panel1->raise();
     keyedLine(new QTreeWidgetItem(TreeView1, {kNewAccountLine}), kNewAccountLine);
@@ -172,9 +179,10 @@ void TTillwick1::pmnuEditClick()
     const int selected = SelectedAccountLine();
     if (TreeView1->topLevelItemCount() == 0 || selected < 0)
         return;
-    const QString text = TreeView1->topLevelItem(selected)->text(0);
-    const AccountLineParts parts = splitAccountLine(text);
+    const QTreeWidgetItem *line = TreeView1->topLevelItem(selected);
+    const AccountLineParts parts = splitAccountLine(line->text(0));
     if (parts.hasNumber) {
+        m_editedAccount = lineKey(line);
         Edit1->setText(parts.number);
         if (parts.hasNameAndDescription) {
             Edit2->setText(parts.name);
@@ -197,20 +205,35 @@ void TTillwick1::PSaveBtnClick()
         return;
     }
     OpenAccountsFile();
-    if (ClientDataSet4->locate(QStringLiteral("AccountNo"), number))
-        ClientDataSet4->edit();
-    else
-        ClientDataSet4->append();
+    const bool exists = ClientDataSet4->locate(QStringLiteral("AccountNo"), number);
+    // One account per number: a number another account has would overwrite that account.
+    if (exists && number != m_editedAccount
+        && MessageBox::question(
+                   this,
+                   tr("Tillwick"),
+                   QStringLiteral("Account %1 - %2 already exists. Replace its name and description?")
+                           .arg(number, ClientDataSet4->value(QStringLiteral("AccountName")).toString()))
+                   != QMessageBox::Yes) {
+        ClientDataSet4->close();
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
-    ClientDataSet4->setValue(QStringLiteral("FrstAccountNo"), number);
-    ClientDataSet4->setValue(QStringLiteral("AccountNo"), number);
+    if (exists) {
+        // An account keeps its creation date and totals; only what the panel shows changes.
+        ClientDataSet4->edit();
+    } else {
+        ClientDataSet4->append();
+        ClientDataSet4->setValue(QStringLiteral("FrstAccountNo"), number);
+        ClientDataSet4->setValue(QStringLiteral("AccountNo"), number);
+        ClientDataSet4->setValue(QStringLiteral("Total"), 0.0);
+        ClientDataSet4->setValue(QStringLiteral("NetAmt"), 0.0);
+        ClientDataSet4->setValue(QStringLiteral("DateCreated"), regionalDateText(now));
+    }
     ClientDataSet4->setValue(QStringLiteral("AccountName"), Edit2->text());
     ClientDataSet4->setValue(QStringLiteral("AccountDesc"), Edit3->text());
-    ClientDataSet4->setValue(QStringLiteral("Total"), 0.0);
-    ClientDataSet4->setValue(QStringLiteral("NetAmt"), 0.0);
-    ClientDataSet4->setValue(QStringLiteral("DateCreated"), regionalDateText(now));
     ClientDataSet4->setValue(QStringLiteral("LastUpdated"), now);
     ClientDataSet4->post();
+    m_editedAccount = number;
     const QString text = accountLineText(*ClientDataSet4);
 
     int line = FindAccountLine(number);

@@ -5,11 +5,13 @@
 #include "app/WidgetHelpers.h"
 #include "app/Windows.h"
 #include "data/DataFiles.h"
+#include "data/DateText.h"
 #include "data/Layouts.h"
 #include "data/PostWriter.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
 #include "help/HelpWin.h"
+#include "quotes/HoldingFigures.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -18,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -154,33 +158,122 @@ void TMergeAcc1::OKBtnClick()
         w->selectAccountLine(line);
 }
 
-bool TMergeAcc1::copyRows(TableStore &source, TableStore &target)
+namespace {
+// The own fields of every row the store shows, taken before any copy joins them.
+std::vector<QVariantList> ownFieldsOfShownRows(const TableStore &source)
 {
-    // The rows are taken first: when both stores share a file, the copies join the source's view.
     const int fields = source.fieldCount();
     std::vector<QVariantList> rows(source.rowsShown());
     for (int row = 0; row < source.rowsShown(); ++row) {
         for (int field = kFirstCopiedField; field < fields; ++field)
             rows[row] << source.valueAt(row, field);
     }
-    for (const QVariantList &values : rows) {
-        if (!target.append())
-            return false;
-        target.setValue(QStringLiteral("FrstAccountNo"), WKFRST_ACCOUNT);
-        target.setValue(QStringLiteral("AccountNo"), WKACCOUNTNO);
-        for (int field = kFirstCopiedField; field < fields; ++field)
-            target.setValue(field, values.at(field - kFirstCopiedField));
-        target.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
-        if (!target.post())
+    return rows;
+}
+
+QVariant ownField(const TableStore &store, const QVariantList &values, QStringView field)
+{
+    return values.at(store.fieldIndex(field) - kFirstCopiedField);
+}
+
+int rowOfSymbol(const TableStore &store, const QString &symbol)
+{
+    const int symbolField = store.fieldIndex(u"Symbol");
+    for (int row = 0; row < store.rowsShown(); ++row) {
+        if (store.valueAt(row, symbolField).toString() == symbol)
+            return row;
+    }
+    return -1;
+}
+
+// The symbols an account has rows of, in a store that shows every row.
+QSet<QString> symbolsOf(const TableStore &store, const QString &account)
+{
+    const int accountField = store.fieldIndex(u"AccountNo");
+    const int symbolField = store.fieldIndex(u"Symbol");
+    QSet<QString> symbols;
+    for (int row = 0; row < store.rowsShown(); ++row) {
+        if (store.valueAt(row, accountField).toString() == account)
+            symbols.insert(store.valueAt(row, symbolField).toString());
+    }
+    return symbols;
+}
+} // namespace
+
+bool TMergeAcc1::appendCopy(TableStore &target, const QVariantList &values)
+{
+    if (!target.append())
+        return false;
+    target.setValue(QStringLiteral("FrstAccountNo"), WKFRST_ACCOUNT);
+    target.setValue(QStringLiteral("AccountNo"), WKACCOUNTNO);
+    for (int field = kFirstCopiedField; field < target.fieldCount(); ++field)
+        target.setValue(field, values.at(field - kFirstCopiedField));
+    target.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
+    return target.post();
+}
+
+bool TMergeAcc1::copyRows(TableStore &source, TableStore &target)
+{
+    // The rows are taken first: when both stores share a file, the copies join the source's view.
+    for (const QVariantList &values : ownFieldsOfShownRows(source)) {
+        if (!appendCopy(target, values))
             return false;
     }
     return true;
 }
 
-bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
-                                 const QString &from,
-                                 TableStore &mine,
-                                 bool (TMergeAcc1::*openMine)())
+bool TMergeAcc1::copyHoldings(TableStore &source, TableStore &view)
+{
+    m_joins.clear();
+    // The view shows the target's holdings alone, so each copy finds the holding it joins.
+    const QString viewFilter = view.filter();
+    view.setFilter(accountFilter(WKACCOUNTNO));
+    const QSet<QString> owned = symbolsOf(view, WKACCOUNTNO);
+    bool ok = true;
+    for (const QVariantList &values : ownFieldsOfShownRows(source)) {
+        const QString symbol = ownField(source, values, u"Symbol").toString();
+        const int row = rowOfSymbol(view, symbol);
+        ok = row < 0 ? appendCopy(view, values) : joinHolding(view, row, values, owned.contains(symbol));
+        if (!ok)
+            break;
+    }
+    view.setFilter(viewFilter);
+    return ok;
+}
+
+// One symbol, one holding: the copy adds its quantity to the holding already there, at a cost worked
+// out from both.
+bool TMergeAcc1::joinHolding(TableStore &view, int row, const QVariantList &values, bool targetOwned)
+{
+    if (!view.setRecNo(row) || !view.edit())
+        return false;
+    const QString symbol = view.value(QStringLiteral("Symbol")).toString();
+    const HoldingAmount there{view.value(QStringLiteral("Quantity")).toDouble(),
+                              view.value(QStringLiteral("AveCost")).toDouble()};
+    const HoldingAmount copied{ownField(view, values, u"Quantity").toDouble(),
+                               ownField(view, values, u"AveCost").toDouble()};
+    auto join = m_joins.find(symbol);
+    if (join == m_joins.end()) {
+        // The holding there is the target's own, or an earlier copy of the same symbol.
+        join = m_joins.insert(symbol, {});
+        if (targetOwned)
+            join->target = there;
+        join->source = targetOwned ? copied : joinedHolding(there, copied);
+    } else {
+        join->source = joinedHolding(join->source, copied);
+    }
+    // What the holding there lacks, the copy may know.
+    if (view.value(QStringLiteral("Name")).toString().isEmpty())
+        view.setValue(QStringLiteral("Name"), ownField(view, values, u"Name"));
+    if (view.value(QStringLiteral("Price")).toDouble() == 0)
+        view.setValue(QStringLiteral("Price"), ownField(view, values, u"Price"));
+    join->name = view.value(QStringLiteral("Name")).toString();
+    setHoldingAmount(view, joinedHolding(there, copied));
+    view.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
+    return view.post();
+}
+
+void TMergeAcc1::showAccountRows(TableStore &mainStore, const QString &from)
 {
     // Closing writes what the main window holds; it opens again on the source account alone.
     mainStore.close();
@@ -189,6 +282,14 @@ bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
     if (QFileInfo::exists(mainStore.fileName()))
         mainStore.open();
     mainStore.first();
+}
+
+bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
+                                 const QString &from,
+                                 TableStore &mine,
+                                 bool (TMergeAcc1::*openMine)())
+{
+    showAccountRows(mainStore, from);
     if (!(this->*openMine)() || !copyRows(mainStore, mine)) {
         MessageBox::warning(this, tr("Merge Accounts"), mine.lastError());
         mine.close();
@@ -197,8 +298,92 @@ bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
     return mine.close(); // a write that fails is told where every failed write is
 }
 
+bool TMergeAcc1::copyTransactions(const QString &from)
+{
+    TableStore &mainStore = *m_main->ClientDataSet2;
+    TableStore &mine = *ClientDataSet1;
+    showAccountRows(mainStore, from);
+    bool ok = OpenMergePurchases();
+    // Which side of each joined holding has transactions, before the copies come in.
+    const QSet<QString> targetTraded = ok ? symbolsOf(mine, WKACCOUNTNO) : QSet<QString>();
+    const QSet<QString> sourceTraded = ok ? symbolsOf(mine, from) : QSet<QString>();
+    ok = ok && copyRows(mainStore, mine);
+    m_tradedJoins.clear();
+    for (auto join = m_joins.cbegin(); ok && join != m_joins.cend(); ++join) {
+        const bool targetHas = targetTraded.contains(join.key());
+        const bool sourceHas = sourceTraded.contains(join.key());
+        if (!targetHas && !sourceHas)
+            continue; // the weighted average stands
+        // A side without transactions would drop out of the recalculation: it comes in as bought.
+        if (join->target && !targetHas)
+            ok = addOpeningPurchase(mine, join.key(), join->name, *join->target);
+        if (ok && !sourceHas)
+            ok = addOpeningPurchase(mine, join.key(), join->name, join->source);
+        m_tradedJoins << join.key();
+    }
+    if (!ok) {
+        MessageBox::warning(this, tr("Merge Accounts"), mine.lastError());
+        mine.close();
+        return false;
+    }
+    return mine.close();
+}
+
+bool TMergeAcc1::addOpeningPurchase(TableStore &purchases,
+                                    const QString &symbol,
+                                    const QString &name,
+                                    const HoldingAmount &amount)
+{
+    if (amount.quantity == 0)
+        return true;
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    if (!purchases.append())
+        return false;
+    purchases.setValue(QStringLiteral("FrstAccountNo"), WKFRST_ACCOUNT);
+    purchases.setValue(QStringLiteral("AccountNo"), WKACCOUNTNO);
+    purchases.setValue(QStringLiteral("Symbol"), symbol);
+    purchases.setValue(QStringLiteral("Name"), name);
+    purchases.setValue(QStringLiteral("Quantity"), amount.quantity);
+    purchases.setValue(QStringLiteral("Price"), amount.aveCost);
+    purchases.setValue(QStringLiteral("Extension"), amount.quantity * amount.aveCost);
+    purchases.setValue(QStringLiteral("TransDateDsp"), today);
+    purchases.setValue(QStringLiteral("Transaction"), QStringLiteral("Purchase"));
+    purchases.setValue(QStringLiteral("TransactionDate"), FlopDate(today));
+    purchases.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
+    return purchases.post();
+}
+
+bool TMergeAcc1::recalculateJoined(const QString &from)
+{
+    TTillwick1 *w = m_main;
+    TableStore &transactions = *w->ClientDataSet2;
+    TableStore &view = *w->ClientDataSet6;
+    const QString viewFilter = view.filter();
+    view.setFilter(accountFilter(WKACCOUNTNO));
+    bool ok = true;
+    {
+        const QScopedValueRollback batch(w->SKIP_FLG, true);
+        for (const QString &symbol : std::as_const(m_tradedJoins)) {
+            transactions.setFilter(holdingFilter(WKACCOUNTNO, symbol));
+            transactions.first();
+            ok = w->CalcAveCost() && ok;
+        }
+    }
+    transactions.setFilter(accountFilter(from));
+    view.setFilter(viewFilter);
+    return ok;
+}
+
 bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
 {
+    // Copied into itself, an account would hold every row twice.
+    if (from == to) {
+        MessageBox::warning(this,
+                            tr("Merge Accounts"),
+                            tr("An account cannot be merged into itself: choose another account to copy "
+                               "into. Nothing was copied."));
+        return false;
+    }
     TTillwick1 *w = m_main;
     TableStore &holdings = *w->ClientDataSet1;
     TableStore &view = *w->ClientDataSet6;
@@ -227,15 +412,15 @@ bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
                 this, tr("Merge Accounts"), tr("Account %1 was not found; nothing was copied.").arg(to));
         return false;
     }
-    if (!copyRows(holdings, view))
+    if (!copyHoldings(holdings, view))
         return false;
 
-    if (!copyAccountRows(*w->ClientDataSet2, from, *ClientDataSet1, &TMergeAcc1::OpenMergePurchases))
+    if (!copyTransactions(from))
         return false;
     w->ClientDataSet2->setIndexFieldNames(QStringLiteral("AccountNo;TransactionDate"));
     if (!copyAccountRows(*w->ClientDataSet3, from, *ClientDataSet2, &TMergeAcc1::OpenMergeHistory))
         return false;
-    return true;
+    return recalculateJoined(from);
 }
 
 bool TMergeAcc1::OpenMergePurchases()

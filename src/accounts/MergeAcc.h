@@ -1,7 +1,13 @@
 #pragma once
 
+#include "quotes/HoldingFigures.h"
+
 #include <QDialog>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -52,11 +58,32 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A holding of the target that copies of the same symbol joined.
+    struct Join
+    {
+        QString name;
+        std::optional<HoldingAmount> target; // the target's own holding before the merge
+        HoldingAmount source;                // the source's holdings of the symbol, made one
+    };
+
+    bool appendCopy(TableStore &target, const QVariantList &values);
     bool copyRows(TableStore &source, TableStore &target);
+    bool copyHoldings(TableStore &source, TableStore &view);
+    bool joinHolding(TableStore &view, int row, const QVariantList &values, bool targetOwned);
+    void showAccountRows(TableStore &mainStore, const QString &from);
     bool copyAccountRows(TableStore &mainStore,
                          const QString &from,
                          TableStore &mine,
                          bool (TMergeAcc1::*openMine)());
+    bool copyTransactions(const QString &from);
+    bool addOpeningPurchase(TableStore &purchases,
+                            const QString &symbol,
+                            const QString &name,
+                            const HoldingAmount &amount);
+    // Average costs of the joined holdings that have transactions, worked out from them all.
+    bool recalculateJoined(const QString &from);
 
     TTillwick1 *m_main;
+    QMap<QString, Join> m_joins; // by symbol, of the merge under way
+    QStringList m_tradedJoins;   // joined symbols whose cost comes from their transactions
 };

@@ -348,6 +348,8 @@ public:
     void AddHoldingLine();
     int FindAccountLine(const QString &number) const;
     int SelectedAccountLine() const;
+    // The account of a "New Account" line that was never saved: no account yet.
+    bool isUnsavedAccount(const QString &number) const;
     // Chooses the line-th account line as a click would.
     void selectAccountLine(int line);
     void StartNewAccount();
@@ -580,6 +582,13 @@ private:
     void showRealisedGain(const AverageCostResult &lots, const QString &account, const QString &symbol);
     void showChosenHoldingGain(); // of the holding the transactions table is filtered to
     void deleteHistory();
+    // Holdings of the symbol in the account among those the holdings table shows.
+    int holdingCount(const QString &account, const QString &symbol) const;
+    // The transactions and history records that filter texts pick, told in a sentence for the
+    // question before they are deleted with their holdings (empty when there are none), and
+    // deleted.
+    QString recordsGoingWith(const QStringList &keys, bool several);
+    void removeRecords(const QStringList &keys);
     int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;
     // The store and row of the holding the current transaction belongs to; no store when it is
     // not shown. And one field of it, invalid then.
@@ -663,4 +672,5 @@ private:
         QString holding; // account and symbol of the holding it tells of
     };
     QList<StatusNote> m_statusNotes;
+    QString m_editedAccount; // the account the account panel was filled from; empty for a new one
 };

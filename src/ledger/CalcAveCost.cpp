@@ -22,16 +22,7 @@ bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
 {
     if (!store.setRecNo(row) || !store.edit())
         return false;
-    const HoldingFigures f = holdingFigures(
-            result.quantity, store.value(QStringLiteral("Price")).toDouble(), result.average);
-    store.setValue(QStringLiteral("Quantity"), result.quantity);
-    store.setValue(QStringLiteral("Extension"), f.extension);
-    store.setValue(QStringLiteral("AveCost"), result.average);
-    store.setValue(QStringLiteral("Difference"), f.difference);
-    if (f.cost == 0)
-        store.setValue(QStringLiteral("PercentDiff"), 0.0); // everything sold, or nothing paid
-    else if (f.extension != 0 && f.difference != 0)
-        store.setValue(QStringLiteral("PercentDiff"), f.difference / f.cost * 100);
+    setHoldingAmount(store, {result.quantity, result.average});
     return store.post();
 }
 } // namespace

@@ -22,6 +22,32 @@ HoldingFigures holdingFigures(double quantity, double price, double aveCost)
     return f;
 }
 
+HoldingAmount joinedHolding(const HoldingAmount &first, const HoldingAmount &second)
+{
+    HoldingAmount joined;
+    joined.quantity = first.quantity + second.quantity;
+    if (joined.quantity != 0)
+        joined.aveCost
+                = (first.quantity * first.aveCost + second.quantity * second.aveCost) / joined.quantity;
+    else
+        joined.aveCost = first.aveCost != 0 ? first.aveCost : second.aveCost;
+    return joined;
+}
+
+void setHoldingAmount(TableStore &store, const HoldingAmount &amount)
+{
+    const HoldingFigures f = holdingFigures(
+            amount.quantity, store.value(QStringLiteral("Price")).toDouble(), amount.aveCost);
+    store.setValue(QStringLiteral("Quantity"), amount.quantity);
+    store.setValue(QStringLiteral("Extension"), f.extension);
+    store.setValue(QStringLiteral("AveCost"), amount.aveCost);
+    store.setValue(QStringLiteral("Difference"), f.difference);
+    if (f.cost == 0)
+        store.setValue(QStringLiteral("PercentDiff"), 0.0); // everything sold, or nothing paid
+    else if (f.extension != 0 && f.difference != 0)
+        store.setValue(QStringLiteral("PercentDiff"), f.difference / f.cost * 100);
+}
+
 QuotedHolding quotedHolding(const QString &priceText, double oldPrice, double oldExtension, double quantity)
 {
     QuotedHolding q;

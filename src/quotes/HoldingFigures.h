@@ -21,6 +21,20 @@ struct HoldingFigures
 };
 HoldingFigures holdingFigures(double quantity, double price, double aveCost);
 
+// A holding's quantity and average cost.
+struct HoldingAmount
+{
+    double quantity = 0;
+    double aveCost = 0;
+};
+// Two holdings of one symbol made one, with no transactions to work the cost out from: the
+// quantities added and the average cost weighted by them. With nothing held in all, the first
+// holding's cost stays (the second's when the first has none).
+HoldingAmount joinedHolding(const HoldingAmount &first, const HoldingAmount &second);
+// Sets the quantity and average cost of the row a summary store is editing, and the extension,
+// difference and percent that follow from them at its price.
+void setHoldingAmount(TableStore &store, const HoldingAmount &amount);
+
 // What one quote does to a holding: the price read from the page's text (the old one when the
 // text gives none), the new extension and its change since the last quote.
 struct QuotedHolding

@@ -4,7 +4,10 @@
 #include "app/Tillwick.h"
 #include "binding/FieldBinder.h"
 #include "binding/StringGrid.h"
+#include "data/Layouts.h"
+#include "data/RowsByKey.h"
 #include "data/TableStore.h"
+#include "data/TextHelpers.h"
 #include "quotes/GridColumns.h"
 #include "quotes/HoldingFigures.h"
 
@@ -96,6 +99,10 @@ void TTillwick1::TAddRowBtnClick()
     if (CURRENT_ACCOUNT.isEmpty()) {
         MessageBox::warning(
                 this, tr("Tillwick"), tr("Add or choose an account first: a holding belongs to one."));
+        return;
+    }
+    if (isUnsavedAccount(CURRENT_ACCOUNT)) {
+        MessageBox::warning(this, tr("Tillwick"), tr("Save the account first, then add rows to it."));
         return;
     }
     if (!ClientDataSet1->append()) {
@@ -210,11 +217,18 @@ void TTillwick1::TDelBtnClick()
     const QString holding = symbol.isNull() || name.isNull()
                                     ? QString()
                                     : symbol.toString() + QStringLiteral(" - ") + name.toString();
+    // Its transactions and history go with it, or a new holding of the symbol would take them in;
+    // while another holding of the symbol stays in the account, they are that one's too.
+    const QString account = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
+    QStringList records;
+    if (holdingCount(account, symbol.toString()) == 1)
+        records << holdingFilter(account, symbol.toString());
     if (!confirm(QStringLiteral("Do You want to Delete: ") + holding
-                 + QStringLiteral(" from the Stock List ?")))
+                 + QStringLiteral(" from the Stock List ?") + recordsGoingWith(records, false)))
         return;
     ClientDataSet1->remove();
     ClientDataSet1->write();
+    removeRecords(records);
 }
 
 void TTillwick1::pmnuDeleteAll1Click()
@@ -224,9 +238,54 @@ void TTillwick1::pmnuDeleteAll1Click()
     const QString first = ClientDataSet1->recordCount() > 0
                                   ? ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString()
                                   : QString();
+    // Every holding of the account goes, and with them every record the account has.
+    QStringList records;
+    const int accountField = ClientDataSet1->fieldIndex(u"AccountNo");
+    for (int row = 0; row < ClientDataSet1->rowsShown(); ++row) {
+        const QString account = accountFilter(ClientDataSet1->valueAt(row, accountField).toString());
+        if (!records.contains(account))
+            records << account;
+    }
     if (!confirm(QStringLiteral("Do You want to Delete All Stocks from: ") + first
-                 + QStringLiteral(" in the Account ?")))
+                 + QStringLiteral(" in the Account ?") + recordsGoingWith(records, true)))
         return;
     ClientDataSet1->first();
     ClientDataSet1->removeShown();
+    ClientDataSet1->write();
+    removeRecords(records);
+}
+
+int TTillwick1::holdingCount(const QString &account, const QString &symbol) const
+{
+    const int accountField = ClientDataSet1->fieldIndex(u"AccountNo");
+    const int symbolField = ClientDataSet1->fieldIndex(u"Symbol");
+    int holdings = 0;
+    for (int row = 0; row < ClientDataSet1->rowsShown(); ++row) {
+        holdings += ClientDataSet1->valueAt(row, accountField).toString() == account
+                    && ClientDataSet1->valueAt(row, symbolField).toString() == symbol;
+    }
+    return holdings;
+}
+
+QString TTillwick1::recordsGoingWith(const QStringList &keys, bool several)
+{
+    const int transactions
+            = RowsByKey(transactionFields(), paths().tablePath(TableFileName::Purchases)).count(keys);
+    const int history = RowsByKey(historyFields(), paths().tablePath(TableFileName::History)).count(keys);
+    if (transactions == 0 && history == 0)
+        return {};
+    const QString records
+            = tr("%1 and %2")
+                      .arg(transactions == 1 ? tr("1 transaction") : tr("%1 transactions").arg(transactions),
+                           history == 1 ? tr("1 history record") : tr("%1 history records").arg(history));
+    return QLatin1Char(' ')
+           + (several ? tr("Their %1 will be deleted with them.") : tr("Its %1 will be deleted with it."))
+                     .arg(records);
+}
+
+void TTillwick1::removeRecords(const QStringList &keys)
+{
+    // A write that fails is told where every failed write is.
+    RowsByKey(transactionFields(), paths().tablePath(TableFileName::Purchases)).remove(keys);
+    RowsByKey(historyFields(), paths().tablePath(TableFileName::History)).remove(keys);
 }

@@ -74,7 +74,10 @@ private slots:
     void copiesEverythingUnderTheTarget();
     void unwrittenHoldingEditsAreKept();
     void accountWithoutHoldingsCopiesNothing();
-    void sameAccountAndTwiceDouble();
+    void sameAccountIsRefused();
+    void sameSymbolJoinsOneHolding_data();
+    void sameSymbolJoinsOneHolding();
+    void mergingTwiceJoinsTheCopies();
     void accountNumbersWithHyphens();
     void vanishedTargetCopiesNothing();
 };
@@ -167,15 +170,123 @@ void TestMerge::accountWithoutHoldingsCopiesNothing()
     QCOMPARE(rowsOf(app, "History.cds", kTo).size(), 0);
 }
 
-void TestMerge::sameAccountAndTwiceDouble()
+void TestMerge::sameAccountIsRefused()
 {
     AppSession app;
     seedAndStart(app, twoAccounts());
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
     chooseAndMerge(0, 0);
+    QCOMPARE(MessageBox::askedCount(), asked + 1);
+    QVERIFY2(MessageBox::lastText().contains(QStringLiteral("itself")), qPrintable(MessageBox::lastText()));
+    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 3);
+    app.stop();
+    QCOMPARE(rowsOf(app, "Summary.cds", kFrom).size(), 3);
+    QCOMPARE(rowsOf(app, "Purchases.cds", kFrom).size(), 5);
+    QCOMPARE(rowsOf(app, "History.cds", kFrom).size(), 2);
+}
+
+using Rows = QList<QVariantMap>;
+
+void TestMerge::sameSymbolJoinsOneHolding_data()
+{
+    // Each side holds IBM at price 20 with its quantity and average cost, and may have transactions.
+    QTest::addColumn<QList<double>>("source"); // quantity, average cost
+    QTest::addColumn<Rows>("sourceTrades");
+    QTest::addColumn<QList<double>>("target");
+    QTest::addColumn<Rows>("targetTrades");
+    QTest::addColumn<double>("aveCost");
+    QTest::addColumn<int>("trades"); // of IBM under the target afterwards
+
+    const auto trade = [](const QString &account, const char *type, double quantity, double price, int day) {
+        return transactionRecord(account,
+                                 QStringLiteral("IBM"),
+                                 QLatin1String(type),
+                                 quantity,
+                                 price,
+                                 QDateTime(QDate(2024, 3, 1).addDays(day), QTime(0, 0)));
+    };
+    // 10 @ 15 and 30 @ 11: 150 + 330 = 480 for 40.
+    QTest::newRow("no transactions: weighted")
+            << QList<double>{10, 15} << Rows{} << QList<double>{30, 11} << Rows{} << 12.0 << 0;
+    // By date: 10 @ 16 (source), 50 @ 10, then the sale of 20 takes the 10 @ 16 and 10 @ 10; the
+    // 40 left cost 10 each (weighted, the two would have made 11.5).
+    QTest::newRow("both: the lot rule over all")
+            << QList<double>{10, 16} << Rows{trade(kFrom, "Purchase", 10, 16, 0)} << QList<double>{30, 10}
+            << Rows{trade(kTo, "Purchase", 50, 10, 31), trade(kTo, "Sell", -20, 12, 61)} << 10.0 << 3;
+    // The side without transactions comes in as a purchase at its average cost: 30 @ 11 + 10 @ 17.
+    QTest::newRow("target only: source bought at cost")
+            << QList<double>{10, 17} << Rows{} << QList<double>{30, 11}
+            << Rows{trade(kTo, "Purchase", 30, 11, 0)} << 12.5 << 2;
+    QTest::newRow("source only: target bought at cost")
+            << QList<double>{10, 17} << Rows{trade(kFrom, "Purchase", 10, 17, 0)} << QList<double>{30, 11}
+            << Rows{} << 12.5 << 2;
+}
+
+void TestMerge::sameSymbolJoinsOneHolding()
+{
+    QFETCH(QList<double>, source);
+    QFETCH(Rows, sourceTrades);
+    QFETCH(QList<double>, target);
+    QFETCH(Rows, targetTrades);
+    QFETCH(double, aveCost);
+    QFETCH(int, trades);
+    AppSession app;
+    Seed seed;
+    seed.accounts = {accountWithFirst(kFrom, kFrom, QStringLiteral("Bank")),
+                     accountWithFirst(kTo, QStringLiteral("150"), QStringLiteral("Broker"))};
+    seed.holdings = {holdingRecord(kFrom, QStringLiteral("IBM"), source[0], 20, source[1]),
+                     holdingRecord(kFrom, QStringLiteral("A"), 1, 5, 4),
+                     holdingRecord(kTo, QStringLiteral("IBM"), target[0], 20, target[1])};
+    seed.transactions = sourceTrades + targetTrades;
+    seed.history = {historyRecord(kFrom, QStringLiteral("IBM"), source[0], 20),
+                    historyRecord(kTo, QStringLiteral("IBM"), target[0], 20)};
+    seedAndStart(app, seed);
+    chooseAndMerge(0, 1);
+    QCOMPARE(Tillwick1->TreeView1->topLevelItem(1)->childCount(), 2);
+
+    app.stop();
+    const Rows holdings = rowsOf(app, "Summary.cds", kTo);
+    QCOMPARE(holdings.size(), 2); // IBM once, and A
+    const QVariantMap ibm
+            = holdings.value(holdings.first().value(QStringLiteral("Symbol")).toString() == u"IBM" ? 0 : 1);
+    QCOMPARE(ibm.value(QStringLiteral("Symbol")).toString(), QStringLiteral("IBM"));
+    QCOMPARE(ibm.value(QStringLiteral("Quantity")).toDouble(), 40.0);
+    QCOMPARE(ibm.value(QStringLiteral("AveCost")).toDouble(), aveCost);
+    QCOMPARE(ibm.value(QStringLiteral("Extension")).toDouble(), 800.0);
+    QCOMPARE(ibm.value(QStringLiteral("Difference")).toDouble(), 800.0 - 40 * aveCost);
+    // Every transaction and history record of both is under the one holding.
+    const Rows targetTradesAfter = rowsOf(app, "Purchases.cds", kTo);
+    QCOMPARE(targetTradesAfter.size(), trades);
+    double bought = 0;
+    for (const QVariantMap &t : targetTradesAfter) {
+        QCOMPARE(t.value(QStringLiteral("Symbol")).toString(), QStringLiteral("IBM"));
+        bought += t.value(QStringLiteral("Quantity")).toDouble();
+    }
+    QCOMPARE(bought, trades > 0 ? 40.0 : 0.0);
+    QCOMPARE(rowsOf(app, "History.cds", kTo).size(), 2);
+    // The source keeps its rows.
+    QCOMPARE(rowsOf(app, "Summary.cds", kFrom).size(), 2);
+    QCOMPARE(rowsOf(app, "Purchases.cds", kFrom).size(), sourceTrades.size());
+}
+
+void TestMerge::mergingTwiceJoinsTheCopies()
+{
+    AppSession app;
+    seedAndStart(app, twoAccounts());
+    chooseAndMerge(0, 1);
     QTest::mouseClick(MergeAcc1->OKBtn, Qt::LeftButton); // the same choice once more
     app.stop();
-    QCOMPARE(rowsOf(app, "Summary.cds", kFrom).size(), 12);
-    QCOMPARE(rowsOf(app, "Purchases.cds", kFrom).size(), 20);
+    const Rows holdings = rowsOf(app, "Summary.cds", kTo);
+    QCOMPARE(holdings.size(), 4);
+    for (const QVariantMap &h : holdings) {
+        const bool copied = h.value(QStringLiteral("Symbol")) != QLatin1String("Z");
+        QCOMPARE(h.value(QStringLiteral("Quantity")).toDouble(), copied ? 20.0 : 1.0);
+        QCOMPARE(h.value(QStringLiteral("AveCost")).toDouble(), copied ? 15.0 : 1.0);
+    }
+    // A's ten purchases of 2 @ 15 make the 20 at 15.
+    QCOMPARE(rowsOf(app, "Purchases.cds", kTo).size(), 10);
+    QCOMPARE(rowsOf(app, "History.cds", kTo).size(), 4);
 }
 
 void TestMerge::accountNumbersWithHyphens()

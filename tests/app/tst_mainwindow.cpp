@@ -488,7 +488,7 @@ void TestMainWindow::deleteHoldingAsksFirst()
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("Do You want to Delete All Stocks from: 100 in the Account ?"));
     QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 0);
-    app.restart(); // deleting all is written with the table's next write, here at the end
+    app.restart(); // deleting all reaches the file
     QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 0);
 }
 

@@ -132,11 +132,7 @@ int gridRowOf(StringGrid *grid, int column, const QString &text)
 
 QMap<QString, QVariantMap> holdingsOnDisk(const AppSession &app)
 {
-    QMap<QString, QVariantMap> bySymbol;
-    for (const QVariantMap &row :
-         readTable(app.dataPath(QStringLiteral("Summary.cds")), QStringLiteral("Summary.cds")))
-        bySymbol.insert(row.value(QStringLiteral("Symbol")).toString(), row);
-    return bySymbol;
+    return rowsOnDiskBy(app, QStringLiteral("Summary.cds"), QStringLiteral("Symbol"));
 }
 } // namespace
 

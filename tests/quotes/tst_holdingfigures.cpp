@@ -12,6 +12,8 @@ class TestHoldingFigures : public QObject
 private slots:
     void holding_data();
     void holding();
+    void joined_data();
+    void joined();
     void quote_data();
     void quote();
     void totals_data();
@@ -45,6 +47,45 @@ void TestHoldingFigures::holding()
     QTEST(f.extension, "extension");
     QTEST(f.cost, "cost");
     QTEST(f.difference, "difference");
+}
+
+void TestHoldingFigures::joined_data()
+{
+    QTest::addColumn<double>("firstQuantity");
+    QTest::addColumn<double>("firstCost");
+    QTest::addColumn<double>("secondQuantity");
+    QTest::addColumn<double>("secondCost");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("aveCost");
+
+    // 30 @ 11 and 10 @ 15: 330 + 150 = 480 for 40.
+    QTest::newRow("weighted") << 30.0 << 11.0 << 10.0 << 15.0 << 40.0 << 12.0;
+    QTest::newRow("same cost") << 10.0 << 15.0 << 10.0 << 15.0 << 20.0 << 15.0;
+    QTest::newRow("first holds nothing") << 0.0 << 9.0 << 10.0 << 15.0 << 10.0 << 15.0;
+    QTest::newRow("second holds nothing") << 10.0 << 15.0 << 0.0 << 9.0 << 10.0 << 15.0;
+    // A cost not yet known counts as 0: 10 @ 0 and 30 @ 12 = 360 for 40.
+    QTest::newRow("one cost unknown") << 10.0 << 0.0 << 30.0 << 12.0 << 40.0 << 9.0;
+    QTest::newRow("fractional shares") << 2.5 << 4.0 << 7.5 << 8.0 << 10.0 << 7.0;
+    QTest::newRow("nothing held, first cost stays") << 0.0 << 9.0 << 0.0 << 5.0 << 0.0 << 9.0;
+    QTest::newRow("nothing held, no first cost") << 0.0 << 0.0 << 0.0 << 5.0 << 0.0 << 5.0;
+    // A short position against a long one that leaves nothing held is no division by zero.
+    QTest::newRow("short cancels long") << -5.0 << 8.0 << 5.0 << 6.0 << 0.0 << 8.0;
+}
+
+void TestHoldingFigures::joined()
+{
+    QFETCH(double, firstQuantity);
+    QFETCH(double, firstCost);
+    QFETCH(double, secondQuantity);
+    QFETCH(double, secondCost);
+    const HoldingAmount j = joinedHolding({firstQuantity, firstCost}, {secondQuantity, secondCost});
+    QTEST(j.quantity, "quantity");
+    QTEST(j.aveCost, "aveCost");
+    // Either order makes one holding of the same quantity and worth at cost.
+    const HoldingAmount k = joinedHolding({secondQuantity, secondCost}, {firstQuantity, firstCost});
+    QCOMPARE(k.quantity, j.quantity);
+    if (j.quantity != 0)
+        QCOMPARE(k.aveCost, j.aveCost);
 }
 
 void TestHoldingFigures::quote_data()

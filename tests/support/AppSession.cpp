@@ -69,6 +69,14 @@ QTimer *answerConfirmation(bool ok)
     return timer;
 }
 
+QMap<QString, QVariantMap> rowsOnDiskBy(const AppSession &app, const QString &fileName, const QString &field)
+{
+    QMap<QString, QVariantMap> rows;
+    for (const QVariantMap &row : readTable(app.dataPath(fileName), fileName))
+        rows.insert(row.value(field).toString(), row);
+    return rows;
+}
+
 void seedAndStart(AppSession &app, const Seed &seed)
 {
     app.stop();

@@ -3,6 +3,7 @@
 #include "support/Records.h"
 #include "support/ScopedWorkDir.h"
 
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -37,6 +38,10 @@ private:
 // Answers the confirmation window the next time it shows, by clicking "OK" or "Cancel". Deleting
 // the returned timer withdraws the answer.
 QTimer *answerConfirmation(bool ok);
+
+// The rows of a table file of the data folder by the value of one field; of rows with the same
+// value the last read stays.
+QMap<QString, QVariantMap> rowsOnDiskBy(const AppSession &app, const QString &fileName, const QString &field);
 
 // Stops the program, writes the given tables into its data folder and starts it again.
 void seedAndStart(AppSession &app, const Seed &seed);
