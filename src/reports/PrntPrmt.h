@@ -1,8 +1,13 @@
 #pragma once
 
+#include "reports/ReportColumns.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -122,12 +127,27 @@ private:
     int dx(double inches) const;
     int dy(double inches) const;
     void setFontUnits(int units);
+    TextWidth textWidthAt(int units) const;
+    double lineHeightAt(int units) const; // in layout inches
     void pageBreak();
     void stepLine();
+    void printPlaced(const PlacedText &placed, int y);
+    void printLabelled(double x, double valueX, double y, const QString &label, const QString &value);
+    void printDashes(double x, double y, int count, const TextWidth &width);
     void printRow(const ReportRow &row);
-    void printBlockEnd(double total, const QVariant &aveCost);
+    void printBlockEnd(std::optional<double> total, const QVariant &aveCost);
     void printSummaryEnd(double extensionTotal, double differenceTotal);
     void printEmptyReport();
+    // The texts of a line of data, one a column.
+    std::vector<QString> rowCells(const ReportRow &row) const;
+    // The first walk: how wide the texts of each column are at the chosen font size; then the
+    // columns fitted to the page.
+    void startPages();
+    void needWidth(size_t column, const QString &text);
+    void measureRow(const ReportRow &row);
+    void measureBlockEnd(std::optional<double> total);
+    void measureSummaryEnd(double extensionTotal, double differenceTotal);
+    void fitColumnsToPage();
 
     bool offerPdfInstead(const QString &why);
     // A holding or transaction being entered in the main window would be posted by the report's
@@ -149,6 +169,9 @@ private:
     bool m_pageStarted = false;
     QString m_headerAccount;
     int m_ascent = 0;
+    std::vector<double> m_neededWidths;
+    std::vector<FittedColumn> m_columns;
+    TextWidth m_bodyWidth, m_headingWidth, m_headerWidth;
     qint64 m_textsDrawn = 0;
     bool m_cancelled = false;
     QString m_error;

@@ -40,7 +40,7 @@ public:
             m_line.chop(1);
         end();
     }
-    void blockEnd(double, const QVariant &) override {}
+    void blockEnd(std::optional<double>, const QVariant &) override {}
     void summaryEnd(double, double) override {}
 
     bool flush()
