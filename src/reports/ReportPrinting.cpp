@@ -227,6 +227,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
             const auto block = blocks.constFind(holdingKey(account, row.symbol));
             const std::vector<int> &positions = block == blocks.cend() ? none : *block;
             const int records = int(positions.size());
+            // A holding without records has no total of them to show.
             std::optional<double> total;
             if (records == 0) {
                 row.bare = true;
@@ -234,7 +235,6 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
                 for (QVariant &v : row.numbers)
                     v = QVariant();
                 sink.row(row);
-                total = number(view->valueAt(i, h.extension));
             } else {
                 total = 0.0;
                 for (int k = 0; k < records && !m_cancelled; ++k) {

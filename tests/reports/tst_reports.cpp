@@ -395,7 +395,7 @@ void TestReports::purchaseReport()
     seed(app,
          {{},
           {holding(QStringLiteral("IBM"), 12, 150, 101, kLong),
-           holding(QStringLiteral("NONE"), 4, 25, 20, kOther)},
+           holding(QStringLiteral("NONE"), 4, 25.75, 20, kOther)},
           {[&] {
                QVariantMap t = transactionRecord(
                        kAcc, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 100, noon);
@@ -406,7 +406,8 @@ void TestReports::purchaseReport()
           {}});
     const QString pdf = printToPdf(Report::Purchase, QStringLiteral("purchase.pdf"));
     const QString text = pdfText(pdf);
-    checkPage(text, "Stock Purchase Report", {"Transaction", "Transaction Date"}, 24, {148, 78, 78});
+    // Dashes under the header and over IBM's total; none for NONE, which has no total.
+    checkPage(text, "Stock Purchase Report", {"Transaction", "Transaction Date"}, 24, {148, 78});
     QVERIFY(text.contains(QLatin1String("1,000.00")));
     QVERIFY(text.contains(QLatin1String("210.5")));
     QVERIFY(text.contains(QLatin1String("Purchase")));
@@ -416,10 +417,11 @@ void TestReports::purchaseReport()
     // IBM's block: its transactions' total and its average cost.
     QVERIFY(text.contains(QLatin1String("1,210.5")));
     QVERIFY(text.contains(QLatin1String("Ave. Cost: 101.00")));
-    // NONE has no transactions: its whole name, its own extension as total and its average cost.
+    // NONE has no transactions: its whole name and its average cost, and no total made up from
+    // its own extension of 4 x 25.75 = 103.
     QVERIFY(text.contains(kOther));
     QVERIFY(text.contains(QLatin1String("Ave. Cost: 20.00")));
-    QVERIFY(text.contains(QLatin1String("100.00")));
+    QVERIFY(!text.contains(QLatin1String("103.00")));
 }
 
 void TestReports::historyReport()
