@@ -30,7 +30,7 @@ bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
     if (f.cost == 0)
         store.setValue(QStringLiteral("PercentDiff"), 0.0); // everything sold, or nothing paid
     else if (f.extension != 0 && f.difference != 0)
-        store.setValue(QStringLiteral("PercentDiff"), f.difference / f.cost * 100);
+        store.setValue(QStringLiteral("PercentDiff"), f.percent);
     return store.post();
 }
 } // namespace

@@ -136,7 +136,7 @@ private:
     void printDashes(double x, double y, int count, const TextWidth &width);
     void printRow(const ReportRow &row);
     void printBlockEnd(std::optional<double> total, const QVariant &aveCost);
-    void printSummaryEnd(double extensionTotal, double differenceTotal);
+    void printSummaryEnd(double extensionTotal, double differenceTotal, double costTotal);
     void printEmptyReport();
     // The texts of a line of data, one a column.
     std::vector<QString> rowCells(const ReportRow &row) const;
@@ -146,7 +146,7 @@ private:
     void needWidth(size_t column, const QString &text);
     void measureRow(const ReportRow &row);
     void measureBlockEnd(std::optional<double> total);
-    void measureSummaryEnd(double extensionTotal, double differenceTotal);
+    void measureSummaryEnd(double extensionTotal, double differenceTotal, double costTotal);
     void fitColumnsToPage();
 
     bool offerPdfInstead(const QString &why);

@@ -41,7 +41,7 @@ public:
         end();
     }
     void blockEnd(std::optional<double>, const QVariant &) override {}
-    void summaryEnd(double, double) override {}
+    void summaryEnd(double, double, double) override {}
 
     bool flush()
     {

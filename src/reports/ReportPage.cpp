@@ -2,6 +2,7 @@
 // size, each line of data and the lines that close a block or the summary.
 #include "reports/PrntPrmt.h"
 
+#include "quotes/HoldingFigures.h"
 #include "reports/ReportFormat.h"
 #include "reports/ReportSink.h"
 
@@ -45,12 +46,6 @@ struct GlyphWidths
     double perInch;
     std::array<double, 128> ascii;
 };
-
-double summaryPercent(double extensionTotal, double differenceTotal)
-{
-    const double percent = extensionTotal != 0 ? differenceTotal / extensionTotal * 100 : 0.0;
-    return std::isfinite(percent) ? percent : 0.0;
-}
 
 QFont reportFont(int units)
 {
@@ -231,11 +226,11 @@ void TPrntPrmt1::measureBlockEnd(std::optional<double> total)
         needWidth(kAmountColumn, FormatNumber(*total));
 }
 
-void TPrntPrmt1::measureSummaryEnd(double extensionTotal, double differenceTotal)
+void TPrntPrmt1::measureSummaryEnd(double extensionTotal, double differenceTotal, double costTotal)
 {
     needWidth(kAmountColumn, FormatNumber(extensionTotal));
     needWidth(kDifferenceColumn, FormatNumber(differenceTotal));
-    needWidth(kPercentColumn, FormatNumber(summaryPercent(extensionTotal, differenceTotal)));
+    needWidth(kPercentColumn, FormatNumber(gainPercent(differenceTotal, costTotal)));
 }
 
 void TPrntPrmt1::fitColumnsToPage()
@@ -371,8 +366,9 @@ void TPrntPrmt1::printBlockEnd(std::optional<double> total, const QVariant &aveC
 }
 
 // The summary's closing lines, after a page-break test so that they stay on a page (also for an
-// empty list, which then gets its header); a zero total gives a percent of 0.
-void TPrntPrmt1::printSummaryEnd(double extensionTotal, double differenceTotal)
+// empty list, which then gets its header). The percent is the difference over the cost, as for a
+// holding; 0 when nothing was paid.
+void TPrntPrmt1::printSummaryEnd(double extensionTotal, double differenceTotal, double costTotal)
 {
     pageBreak();
     stepLine();
@@ -382,7 +378,7 @@ void TPrntPrmt1::printSummaryEnd(double extensionTotal, double differenceTotal)
     printPlaced(placeCell(m_columns[kAmountColumn], FormatNumber(extensionTotal), m_bodyWidth), y);
     printPlaced(placeCell(m_columns[kDifferenceColumn], FormatNumber(differenceTotal), m_bodyWidth), y);
     printPlaced(placeCell(m_columns[kPercentColumn],
-                          FormatNumber(summaryPercent(extensionTotal, differenceTotal)),
+                          FormatNumber(gainPercent(differenceTotal, costTotal)),
                           m_bodyWidth),
                 y);
 }

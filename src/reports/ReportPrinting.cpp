@@ -160,12 +160,12 @@ public:
         else
             m_w->printBlockEnd(total, aveCost);
     }
-    void summaryEnd(double e, double d) override
+    void summaryEnd(double e, double d, double c) override
     {
         if (m_measuring)
-            m_w->measureSummaryEnd(e, d);
+            m_w->measureSummaryEnd(e, d, c);
         else
-            m_w->printSummaryEnd(e, d);
+            m_w->printSummaryEnd(e, d, c);
     }
 
 private:
@@ -194,6 +194,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
     startProgress(report, holdings);
     double extensionTotal = 0;
     double differenceTotal = 0;
+    double costTotal = 0;
     if (holdings > 0) {
         const Fields h(*view);
         const bool detailOpen = detail && detail->isOpen();
@@ -221,6 +222,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
                 sink.row(row);
                 extensionTotal += number(row.numbers[2]);
                 differenceTotal += number(row.numbers[4]);
+                costTotal += number(row.numbers[0]) * number(row.numbers[3]);
                 continue;
             }
             const QVariant holdingAveCost = view->valueAt(i, h.aveCost);
@@ -250,7 +252,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
         }
     }
     if (report == Report::Summary && !m_cancelled)
-        sink.summaryEnd(extensionTotal, differenceTotal);
+        sink.summaryEnd(extensionTotal, differenceTotal, costTotal);
     endProgress();
 
     detailState.restore();

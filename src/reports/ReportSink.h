@@ -34,8 +34,8 @@ public:
     // After a holding's block of the purchase and history reports; total is the sum of its
     // records' extensions, none for a holding without records.
     virtual void blockEnd(std::optional<double> total, const QVariant &aveCost) = 0;
-    // After the last holding of the summary.
-    virtual void summaryEnd(double extensionTotal, double differenceTotal) = 0;
+    // After the last holding of the summary; costTotal is the sum of quantity x average cost.
+    virtual void summaryEnd(double extensionTotal, double differenceTotal, double costTotal) = 0;
 };
 
 // A column heading of a report and its column as laid out on a page that holds every text.

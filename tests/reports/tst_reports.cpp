@@ -381,10 +381,10 @@ void TestReports::summaryReport()
     for (const char *n :
          {"1,500.00", "150.00", "10.00", "500.00", "50.00", "300.5", "1,502.5", "310.00", "-47.5"})
         QVERIFY2(text.contains(QLatin1String(n)), n);
-    // Totals: extension, difference and percent.
+    // Totals: extension, difference and percent of the cost, 452.5 / (10 x 100 + 5 x 310).
     QVERIFY(text.contains(QLatin1String("3,002.5")));
     QVERIFY(text.contains(QLatin1String("452.5")));
-    QVERIFY(text.contains(FormatNumber(452.5 / 3002.5 * 100)));
+    QVERIFY(text.contains(QLatin1String("17.7451")));
 }
 
 void TestReports::purchaseReport()
