@@ -566,6 +566,8 @@ private:
     void showRealisedGain(const AverageCostResult &lots, const QString &account, const QString &symbol);
     void showChosenHoldingGain(); // of the holding the transactions table is filtered to
     void deleteHistory();
+    // The history table shows the records of the holding the second summary view stands on.
+    bool filterHistoryToHolding();
     int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;
     // The store and row of the holding the current transaction belongs to; no store when it is
     // not shown. And one field of it, invalid then.

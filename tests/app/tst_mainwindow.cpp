@@ -440,9 +440,14 @@ void TestMainWindow::accountTotals()
     QCOMPARE(QStringList({Tillwick1->Label5->text(), Tillwick1->Label10->text(), Tillwick1->Label11->text()}),
              labels);
     QVERIFY(Tillwick1->Label5->isVisible());
-    // An account without holdings leaves the labels as they were.
+    // An account without holdings shows totals of 0, never those of the account shown before.
     clickAccountLine(1);
-    QCOMPARE(Tillwick1->Label5->text(), labels.first());
+    QCOMPARE(QStringList({Tillwick1->Label5->text(), Tillwick1->Label10->text(), Tillwick1->Label11->text()}),
+             (QStringList{QStringLiteral("Total: 0.0000"),
+                          QStringLiteral("Cost Difference: 0.0000"),
+                          QStringLiteral(
+                                  "Percent: 0.0000                 Difference from Last Quote:   0.0000")}));
+    QVERIFY(Tillwick1->Label5->isVisible());
     app.stop();
     TableStore accounts(accountFields());
     accounts.setFileName(app.dataPath(QStringLiteral("Accounts.cds")));

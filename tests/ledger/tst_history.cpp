@@ -7,6 +7,7 @@
 #include "data/DateText.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
+#include "quotes/GridColumns.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
@@ -50,6 +51,7 @@ private slots:
     void priceEditWithTheQuoteOption();
     void saveWithoutAHolding();
     void historyTabShowsTheChosenHolding();
+    void historyTabAfterAStartShowsTheShownAccount();
     void deleteOneIsNotArchived();
     void noToDeleteAllOnAnEmptyListAsksNothingMore();
     void deleteAllArchivesEveryAccountAndCloses();
@@ -136,6 +138,28 @@ void TestHistory::historyTabShowsTheChosenHolding()
     QCOMPARE(cell(Tillwick1->StringGrid3, 0, 3), QStringLiteral("T"));
     QCOMPARE(Tillwick1->GRPHACCNT, kBank);
     QCOMPARE(Tillwick1->GRPHSYMBL, QStringLiteral("T"));
+}
+
+void TestHistory::historyTabAfterAStartShowsTheShownAccount()
+{
+    AppSession app;
+    seedAndStart(app,
+                 {twoAccounts(),
+                  {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100),
+                   holdingRecord(kBroker, QStringLiteral("T"), 10, 20, 15)},
+                  {},
+                  {historyRecord(kBank, QStringLiteral("IBM"), 3, 140),
+                   historyRecord(kBroker, QStringLiteral("T"), 10, 20),
+                   historyRecord(kBank, QStringLiteral("IBM"), 3, 150),
+                   historyRecord(kBroker, QStringLiteral("T"), 10, 21)}});
+    // No account clicked: the one the window shows at start.
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kBank);
+    openTab(Tillwick1->TabItem4);
+    QCOMPARE(Tillwick1->StringGrid5->model()->rowCount(), 1);
+    QCOMPARE(cell(Tillwick1->StringGrid5, 0, HoldingColumn::Symbol), QStringLiteral("IBM"));
+    QCOMPARE(Tillwick1->StringGrid3->model()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(cell(Tillwick1->StringGrid3, row, HoldingColumn::Symbol), QStringLiteral("IBM"));
 }
 
 void TestHistory::deleteOneIsNotArchived()
