@@ -7,11 +7,14 @@
 #include "data/DateText.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
+#include "ledger/SelectDate.h"
 #include "quotes/GridColumns.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +55,7 @@ private slots:
     void saveWithoutAHolding();
     void historyTabShowsTheChosenHolding();
     void historyTabAfterAStartShowsTheShownAccount();
+    void recordsOfOneDayListInTimeOrder();
     void deleteOneIsNotArchived();
     void noToDeleteAllOnAnEmptyListAsksNothingMore();
     void deleteAllArchivesEveryAccountAndCloses();
@@ -160,6 +164,52 @@ void TestHistory::historyTabAfterAStartShowsTheShownAccount()
     QCOMPARE(Tillwick1->StringGrid3->model()->rowCount(), 2);
     for (int row = 0; row < 2; ++row)
         QCOMPARE(cell(Tillwick1->StringGrid3, row, HoldingColumn::Symbol), QStringLiteral("IBM"));
+}
+
+void TestHistory::recordsOfOneDayListInTimeOrder()
+{
+    // Made out of order, as records joined from another account are: 10:00:00, 9:05:03, 14:30:00.
+    const QDate day(2024, 4, 29);
+    QList<QVariantMap> history;
+    QStringList texts;
+    for (const auto &[time, price] : {std::pair{QTime(10, 0, 0), 100.0},
+                                      std::pair{QTime(9, 5, 3), 95.0},
+                                      std::pair{QTime(14, 30, 0), 143.0}}) {
+        QVariantMap h = historyRecord(kBank, QStringLiteral("IBM"), 3, price);
+        h.insert(QStringLiteral("LastUpdated"), QDateTime(day, time));
+        h.insert(QStringLiteral("DateCreated"), FlopDate(QDateTime(day, time)));
+        texts << FlopDate(QDateTime(day, time));
+        history << h;
+    }
+    QCOMPARE(texts, (QStringList{"202404291000", "20240429953", "2024042914300"}));
+    AppSession app;
+    seedAndStart(app,
+                 {twoAccounts(), {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100)}, {}, history});
+    clickAccountLine(0);
+    openTab(Tillwick1->TabItem4);
+    const auto prices = [] {
+        QStringList shown;
+        for (int row = 0; row < Tillwick1->StringGrid3->model()->rowCount(); ++row)
+            shown << cell(Tillwick1->StringGrid3, row, HoldingColumn::Price);
+        return shown;
+    };
+    QCOMPARE(prices(), (QStringList{"95", "100", "143"}));
+
+    // Within a chosen range of days too.
+    Tillwick1->pmnuHistFilter->trigger();
+    SelectDate1->Calendar1->setSelectedDate(day);
+    SelectDate1->Calendar2->setSelectedDate(day);
+    QTest::mouseClick(SelectDate1->OKBtn, Qt::LeftButton);
+    QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), 3);
+    QCOMPARE(prices(), (QStringList{"95", "100", "143"}));
+    SelectDate1->hide();
+
+    // The stored texts stay as they were.
+    app.stop();
+    QStringList stored;
+    for (const QVariantMap &row : historyFile(app))
+        stored << row.value(QStringLiteral("DateCreated")).toString();
+    QCOMPARE(stored, texts);
 }
 
 void TestHistory::deleteOneIsNotArchived()
