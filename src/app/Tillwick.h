@@ -596,6 +596,9 @@ private:
     void showQuotedHolding(int row, const QString &symbol, double change, double accountDifference);
     void endQuoteRun(const QString &account);
     void showAccountAfterQuotes(const QString &account, bool wasMaximized);
+    // The status bar names the holdings whose quote found no price, until the user moves on.
+    void noteUnpriced(const TableStore &store);
+    void forgetUnpricedNote();
     QList<TableStore *> allStores() const;
     void createPeerFacility();
     void startPeerFacility();
@@ -625,6 +628,8 @@ private:
     bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;
     bool m_retrievingNames = false;
+    QStringList m_unpricedSymbols; // of the last quote run, All Quotes or single quote
+    QString m_unpricedNote;
     int m_quoteConcurrency = 6;
     std::function<QDateTime()> m_clock;
     bool m_shown = false;
