@@ -628,7 +628,8 @@ private:
     bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;
     bool m_retrievingNames = false;
-    QStringList m_unpricedSymbols; // of the last quote run, All Quotes or single quote
+    bool m_fontColorPicked = false; // the grid text colour is the picker's, not the style's
+    QStringList m_unpricedSymbols;  // of the last quote run, All Quotes or single quote
     QString m_unpricedNote;
     int m_quoteConcurrency = 6;
     std::function<QDateTime()> m_clock;
