@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@ class QRadioButton;
 class QSpinBox;
 class TTillwick1;
 class ReportSink;
+struct CellTexts;
 struct ReportRow;
 
 // The report window "Print Stock Reports": prints one of three reports of the holdings the main
@@ -139,7 +141,7 @@ private:
     void printSummaryEnd(double extensionTotal, double differenceTotal, double costTotal);
     void printEmptyReport();
     // The texts of a line of data, one a column.
-    std::vector<QString> rowCells(const ReportRow &row) const;
+    std::vector<QString> rowCells(const ReportRow &row);
     // The first walk: how wide the texts of each column are at the chosen font size; then the
     // columns fitted to the page.
     void startPages();
@@ -172,6 +174,7 @@ private:
     std::vector<double> m_neededWidths;
     std::vector<FittedColumn> m_columns;
     TextWidth m_bodyWidth, m_headingWidth, m_headerWidth;
+    std::shared_ptr<CellTexts> m_cellTexts;
     qint64 m_textsDrawn = 0;
     bool m_cancelled = false;
     QString m_error;

@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <QHash>
+
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -60,6 +63,51 @@ QFont reportFont(int units)
     return font;
 }
 } // namespace
+
+// Texts of cells, each made once for values that come again: the rows of a holding share its
+// quantity and average cost, and rows share days and times of day.
+struct CellTexts
+{
+    std::array<quint64, 6> lastBits{};
+    std::array<QString, 6> lastTexts;
+    QHash<qint64, QString> days;
+    QHash<int, QString> times;
+
+    const QString &number(size_t k, const QVariant &value)
+    {
+        bool ok = false;
+        double d = value.isNull() ? 0.0 : value.toDouble(&ok);
+        if (!ok)
+            d = 0.0;
+        const quint64 bits = std::bit_cast<quint64>(d);
+        if (lastTexts[k].isNull() || lastBits[k] != bits) {
+            lastBits[k] = bits;
+            lastTexts[k] = FormatNumber(d);
+        }
+        return lastTexts[k];
+    }
+    const QString &day(const QDate &date)
+    {
+        auto it = days.find(date.toJulianDay());
+        if (it == days.end())
+            it = days.insert(date.toJulianDay(), reportDateText(date));
+        return *it;
+    }
+    // As reportDateTimeText.
+    QString dateTime(const QDateTime &dateTime)
+    {
+        if (!dateTime.isValid())
+            return {};
+        const QTime time = dateTime.time();
+        if (time == QTime(0, 0))
+            return day(dateTime.date());
+        const int second = time.msecsSinceStartOfDay() / 1000;
+        auto it = times.find(second);
+        if (it == times.end())
+            it = times.insert(second, reportTimeText(QTime::fromMSecsSinceStartOfDay(second * 1000)));
+        return day(dateTime.date()) + QLatin1Char(' ') + *it;
+    }
+};
 
 const std::vector<ReportHeading> &reportHeadings(TPrntPrmt1::Report report)
 {
@@ -171,30 +219,32 @@ void TPrntPrmt1::startPages()
     m_headerAccount.clear();
     setFontUnits(MULTPLYFONT * 11);
     m_bodyWidth = textWidthAt(MULTPLYFONT * 11);
+    m_cellTexts = std::make_shared<CellTexts>();
     m_neededWidths.assign(reportHeadings(m_report).size(), 0.0);
 }
 
-std::vector<QString> TPrntPrmt1::rowCells(const ReportRow &row) const
+std::vector<QString> TPrntPrmt1::rowCells(const ReportRow &row)
 {
+    CellTexts &texts = *m_cellTexts;
     std::vector<QString> cells{row.symbol};
     switch (m_report) {
     case Report::Summary:
         cells.push_back(row.name.left(26));
-        for (const QVariant &n : row.numbers)
-            cells.push_back(FormatNumber(n));
+        for (size_t k = 0; k < 6; ++k)
+            cells.push_back(texts.number(k, row.numbers[k]));
         break;
     case Report::Purchase:
         cells.push_back(row.name.left(24));
-        for (int k = 0; k < 3; ++k)
-            cells.push_back(FormatNumber(row.numbers[size_t(k)]));
+        for (size_t k = 0; k < 3; ++k)
+            cells.push_back(texts.number(k, row.numbers[k]));
         cells.push_back(row.transaction);
-        cells.push_back(reportDateTimeText(row.when.toDateTime()));
+        cells.push_back(texts.dateTime(row.when.toDateTime()));
         break;
     case Report::History:
         cells.push_back(row.name.left(27));
-        for (const QVariant &n : row.numbers)
-            cells.push_back(FormatNumber(n));
-        cells.push_back(reportDateTimeText(row.when.toDateTime()));
+        for (size_t k = 0; k < 6; ++k)
+            cells.push_back(texts.number(k, row.numbers[k]));
+        cells.push_back(texts.dateTime(row.when.toDateTime()));
         break;
     }
     return cells;
@@ -334,7 +384,7 @@ void TPrntPrmt1::printRow(const ReportRow &row)
         PlacedText placed = placeCell(m_columns[i], cells[i], m_bodyWidth);
         // A date and time too wide for its column shows the date alone.
         if (m_report != Report::Summary && i + 1 == cells.size() && placed.text != cells[i])
-            placed = placeCell(m_columns[i], reportDateText(row.when.toDateTime().date()), m_bodyWidth);
+            placed = placeCell(m_columns[i], m_cellTexts->day(row.when.toDateTime().date()), m_bodyWidth);
         printPlaced(placed, y);
     }
 }
