@@ -76,10 +76,12 @@ void TTillwick1::LoadOptions()
         resize(WINWIDTH, WINHEIGHT);
     }
     ApplyOptions();
-    if (!field("GrdFontColor").isNull())
+    // A colour the user picked wins over the style's; a row without one leaves the style's.
+    m_fontColorPicked = !field("GrdFontColor").isNull();
+    if (m_fontColorPicked) {
         ColorPicker1->setColor(QColor::fromRgba(QRgb(field("GrdFontColor").toLongLong())));
-    // The picker's colour wins over the style's.
-    FONT_COLOR = ColorPicker1->color();
+        FONT_COLOR = ColorPicker1->color();
+    }
     ApplyGridFontColor();
 }
 
@@ -113,7 +115,8 @@ void TTillwick1::SaveOptions()
     o.setValue(QStringLiteral("Height"), WINHEIGHT);
     o.setValue(QStringLiteral("Width"), WINWIDTH);
     o.setValue(QStringLiteral("CalcCstAveQte"), CHKAVCST->isChecked());
-    o.setValue(QStringLiteral("GrdFontColor"), qlonglong(ColorPicker1->color().rgba()));
+    o.setValue(QStringLiteral("GrdFontColor"),
+               m_fontColorPicked ? QVariant(qlonglong(ColorPicker1->color().rgba())) : QVariant());
     o.post();
     o.write();
     o.edit();
@@ -239,6 +242,7 @@ void TTillwick1::Edit4DblClick()
 
 void TTillwick1::ColorPicker1Click()
 {
+    m_fontColorPicked = true;
     FONT_COLOR = ColorPicker1->color();
     ApplyGridFontColor();
 }

@@ -112,6 +112,12 @@ void TTillwick1::FormShow()
 {
     SAVETOFILE_FLG = false;
     ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
+    // The History tab shows a holding of the account shown, not every record there is. The
+    // history may still be loading: its filter applies once the rows are in.
+    ApplyDisplayAll();
+    if (!ClientDataSet6->locate(QStringLiteral("AccountNo"), CURRENT_ACCOUNT))
+        ClientDataSet6->first();
+    filterHistoryToHolding();
     setWindowTitle(QStringLiteral("Tillwick - ") + CURRENT_ACCOUNT);
     if (!ClientDataSet1->value(QStringLiteral("PercentDiff")).isNull())
         WKFRSTTRANDATE = ClientDataSet2->value(QStringLiteral("TransactionDate")).toString();

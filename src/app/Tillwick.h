@@ -589,6 +589,8 @@ private:
     // deleted.
     QString recordsGoingWith(const QStringList &keys, bool several);
     void removeRecords(const QStringList &keys);
+    // The history table shows the records of the holding the second summary view stands on.
+    bool filterHistoryToHolding();
     int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;
     // The store and row of the holding the current transaction belongs to; no store when it is
     // not shown. And one field of it, invalid then.
@@ -617,6 +619,9 @@ private:
     void showQuotedHolding(int row, const QString &symbol, double change, double accountDifference);
     void endQuoteRun(const QString &account);
     void showAccountAfterQuotes(const QString &account, bool wasMaximized);
+    // The status bar names the holdings whose quote found no price, until the user moves on.
+    void noteUnpriced(const TableStore &store);
+    void forgetUnpricedNote();
     QList<TableStore *> allStores() const;
     void createPeerFacility();
     void startPeerFacility();
@@ -652,6 +657,9 @@ private:
     bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;
     bool m_retrievingNames = false;
+    bool m_fontColorPicked = false; // the grid text colour is the picker's, not the style's
+    QStringList m_unpricedSymbols;  // of the last quote run, All Quotes or single quote
+    QString m_unpricedNote;
     int m_quoteConcurrency = 6;
     std::function<QDateTime()> m_clock;
     bool m_shown = false;

@@ -99,16 +99,19 @@ bool OpenDataFile2(const DataPaths &paths, TableStore &ClientDataSet2)
                         QStringLiteral("AccountNo;Symbol;TransactionDate"));
 }
 
+QString historyOrder()
+{
+    return QStringLiteral("AccountNo;Symbol;LastUpdated");
+}
+
 bool OpenDataFile3(const DataPaths &paths, TableStore &ClientDataSet3)
 {
-    return openOrCreate(
-            ClientDataSet3, paths.tablePath(TableFileName::History), QStringLiteral("AccountNo;Symbol"));
+    return openOrCreate(ClientDataSet3, paths.tablePath(TableFileName::History), historyOrder());
 }
 
 bool OpenDataFile8(const DataPaths &paths, TableStore &ClientDataSet8)
 {
-    return openOrCreate(
-            ClientDataSet8, paths.tablePath(TableFileName::HistoryArcv), QStringLiteral("AccountNo;Symbol"));
+    return openOrCreate(ClientDataSet8, paths.tablePath(TableFileName::HistoryArcv), historyOrder());
 }
 
 bool OpenAccountsFile(const DataPaths &paths, TableStore &ClientDataSet4)

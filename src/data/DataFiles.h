@@ -43,6 +43,9 @@ bool openOrCreateTable(TableStore &store, const QString &path);
 // with the store's lastError() saying why, when a file exists but cannot be read; the store is
 // then open and empty, and the file is left as it is.
 bool OpenDataFile(const DataPaths &paths, TableStore &ClientDataSet1, TableStore &ClientDataSet6);
+// History records by holding, and a holding's records by the time they were made: their compact
+// date texts order only by day ("20240429953", 9:05:03, sorts after "202404291000", 10:00:00).
+QString historyOrder();
 bool OpenDataFile2(const DataPaths &paths, TableStore &ClientDataSet2);
 bool OpenDataFile3(const DataPaths &paths, TableStore &ClientDataSet3);
 bool OpenDataFile8(const DataPaths &paths, TableStore &ClientDataSet8);

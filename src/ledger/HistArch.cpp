@@ -217,7 +217,7 @@ bool THistArch1::OpenArchive()
         return false;
     }
     a.last();
-    a.setIndexFieldNames(QStringLiteral("AccountNo;Symbol"));
+    a.setIndexFieldNames(historyOrder());
     a.setFilter(QString());
     return true;
 }

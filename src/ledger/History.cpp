@@ -65,14 +65,20 @@ void TTillwick1::StringGrid5Click()
     if (FIRSTTIME_FLG)
         return;
     statusFollowsHolding(*ClientDataSet6);
+    if (filterHistoryToHolding())
+        ClientDataSet3->first();
+}
+
+bool TTillwick1::filterHistoryToHolding()
+{
     if (!ClientDataSet3->isOpen())
-        return;
+        return false;
     const QString account = ClientDataSet6->value(QStringLiteral("AccountNo")).toString();
     const QString symbol = ClientDataSet6->value(QStringLiteral("Symbol")).toString();
     ClientDataSet3->setFilter(holdingFilter(account, symbol));
-    ClientDataSet3->first();
     GRPHACCNT = account;
     GRPHSYMBL = symbol;
+    return true;
 }
 
 void TTillwick1::StringGrid3Click()

@@ -3,6 +3,7 @@
 #include "app/Tillwick.h"
 #include "app/WidgetHelpers.h"
 #include "app/Windows.h"
+#include "data/DataFiles.h"
 #include "data/DateText.h"
 #include "data/TableStore.h"
 #include "data/TextHelpers.h"
@@ -66,7 +67,7 @@ void TSelectDate1::OKBtnClick()
     // range, so the bound sorts after every stamp of that day.
     const QString to = dayText(Calendar2) + QLatin1Char('~');
     TableStore &h = *m_main->ClientDataSet3;
-    h.setIndexFieldNames(QStringLiteral("AccountNo;Symbol;DateCreated"));
+    h.setIndexFieldNames(historyOrder());
     h.setFilter(holdingRangeFilter(m_main->ClientDataSet6->value(QStringLiteral("AccountNo")).toString(),
                                    m_main->ClientDataSet6->value(QStringLiteral("Symbol")).toString(),
                                    from,

@@ -3,6 +3,8 @@
 #include "data/TableStore.h"
 #include "quotes/PriceText.h"
 
+#include <cmath>
+
 double numberAt(const TableStore &store, int row, QStringView field)
 {
     return numberAt(store, row, store.fieldIndex(field));
@@ -13,12 +15,19 @@ double numberAt(const TableStore &store, int row, int field)
     return store.valueAt(row, field).toDouble();
 }
 
+double gainPercent(double gain, double cost)
+{
+    const double percent = cost != 0 ? gain / cost * 100 : 0.0;
+    return std::isfinite(percent) ? percent : 0.0;
+}
+
 HoldingFigures holdingFigures(double quantity, double price, double aveCost)
 {
     HoldingFigures f;
     f.extension = quantity * price;
     f.cost = quantity * aveCost;
     f.difference = f.extension - f.cost;
+    f.percent = gainPercent(f.difference, f.cost);
     return f;
 }
 
@@ -45,7 +54,7 @@ void setHoldingAmount(TableStore &store, const HoldingAmount &amount)
     if (f.cost == 0)
         store.setValue(QStringLiteral("PercentDiff"), 0.0); // everything sold, or nothing paid
     else if (f.extension != 0 && f.difference != 0)
-        store.setValue(QStringLiteral("PercentDiff"), f.difference / f.cost * 100);
+        store.setValue(QStringLiteral("PercentDiff"), f.percent);
 }
 
 QuotedHolding quotedHolding(const QString &priceText, double oldPrice, double oldExtension, double quantity)
@@ -60,10 +69,11 @@ QuotedHolding quotedHolding(const QString &priceText, double oldPrice, double ol
 void AccountTotals::add(double extension, double quantity, double aveCost)
 {
     total += extension;
+    cost += quantity * aveCost;
     costDifference += extension - quantity * aveCost;
 }
 
 double AccountTotals::percent() const
 {
-    return total != 0 ? costDifference / total * 100 : 0;
+    return gainPercent(costDifference, cost);
 }

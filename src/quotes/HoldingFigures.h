@@ -12,12 +12,18 @@ double numberAt(const TableStore &store, int row, QStringView field);
 // The same by field position, for loops over many rows.
 double numberAt(const TableStore &store, int row, int field);
 
-// A holding's extension (quantity x price), its cost (quantity x average cost) and the difference.
+// A gain as a percent of what it cost: the one rule of the percent of a holding, of an account and
+// of a report's total; 0 when nothing was paid.
+double gainPercent(double gain, double cost);
+
+// A holding's extension (quantity x price), its cost (quantity x average cost), the difference
+// and that as a percent of the cost.
 struct HoldingFigures
 {
     double extension = 0;
     double cost = 0;
     double difference = 0;
+    double percent = 0;
 };
 HoldingFigures holdingFigures(double quantity, double price, double aveCost);
 
@@ -49,9 +55,10 @@ QuotedHolding quotedHolding(const QString &priceText, double oldPrice, double ol
 struct AccountTotals
 {
     double total = 0;
+    double cost = 0;
     double costDifference = 0;
 
     void add(double extension, double quantity, double aveCost);
-    // The cost difference as a percent of the total; 0 for a zero total.
+    // The cost difference as a percent of the cost, as a holding's.
     double percent() const;
 };

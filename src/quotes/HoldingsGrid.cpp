@@ -49,7 +49,7 @@ void TTillwick1::ClientDataSet1BeforePost()
     s.setValue(QStringLiteral("Difference"), figures.difference);
     if (figures.cost == 0)
         return;
-    s.setValue(QStringLiteral("PercentDiff"), figures.difference / figures.cost * 100);
+    s.setValue(QStringLiteral("PercentDiff"), figures.percent);
     s.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
 }
 

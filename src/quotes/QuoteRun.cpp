@@ -35,6 +35,7 @@ struct ShownHoldings
 {
     QList<QVariant> ids;
     QStringList symbols; // lower case, as the quote pages are asked for them
+    QStringList shown;   // as the grid shows them
 };
 
 ShownHoldings shownHoldings(const TableStore &s)
@@ -44,7 +45,9 @@ ShownHoldings shownHoldings(const TableStore &s)
     const int symbolField = s.fieldIndex(u"Symbol");
     for (int row = 0; row < s.rowsShown(); ++row) {
         holdings.ids << s.valueAt(row, idField);
-        holdings.symbols << s.valueAt(row, symbolField).toString().toLower();
+        const QString symbol = s.valueAt(row, symbolField).toString();
+        holdings.symbols << symbol.toLower();
+        holdings.shown << symbol;
     }
     return holdings;
 }
@@ -53,6 +56,12 @@ void keepResponse(TTillwick1 *w, const QuoteLookupResult &result)
 {
     w->LRESPONSE = result.last;
     w->Memo12 = QString::fromUtf8(result.lastBody);
+}
+
+// Whether the lookup gave a price a holding takes: a page that settled it with a number above 0.
+bool foundPrice(const QuoteLookupResult &result)
+{
+    return result.found && priceNumber(result.priceText).value_or(0) > 0;
 }
 } // namespace
 
@@ -103,6 +112,10 @@ void TTillwick1::quoteAccount()
     // Every holding is posted as its price comes; the run writes them once at its end.
     const PostWriter::Batch batch(m_postWriter);
     const QString account = CURRENT_ACCOUNT;
+    // All Quotes tells of every account's misses at its end.
+    if (!ALLQUOTES_FLG)
+        m_unpricedSymbols.clear();
+    forgetUnpricedNote();
     beginQuoteRun();
     const bool wasMaximized = showAccountForQuotes(account);
     quoteShownHoldings();
@@ -149,7 +162,7 @@ void TTillwick1::quoteShownHoldings()
 {
     TableStore &s = *ClientDataSet1;
     // The holdings are taken first: posting a new price may reorder them (sorted by price).
-    const auto [ids, symbols] = shownHoldings(s);
+    const auto [ids, symbols, shownSymbols] = shownHoldings(s);
     QuotePrefetcher prefetcher(NetHTTP1, quoteBaseUrl());
     if (m_quoteConcurrency > 1) {
         prefetcher.setMaxLookups(m_quoteConcurrency);
@@ -176,6 +189,10 @@ void TTillwick1::quoteShownHoldings()
         if (!s.locate(QStringLiteral("ID"), ids[i]))
             continue;
         row = s.recNo();
+        if (!foundPrice(result)) {
+            m_unpricedSymbols << shownSymbols[i];
+            noteUnpriced(*ClientDataSet1);
+        }
         if (result.found && !result.priceText.isEmpty()) {
             const QuotedHolding quote = postQuotedPrice(row, result.priceText, oldPrice, oldExtension);
             row = s.recNo();
@@ -254,6 +271,8 @@ void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximize
     CURRENT_ACCOUNT = account;
     s.setFilter(accountFilter(account));
     StringGrid1Click();
+    // Moving to the holding cleared the notes of the run: the misses stay told.
+    noteUnpriced(s);
     chartFollowsHistory();
 
     if (CHKAUDIOPLY->isChecked() && !Edit4->text().isEmpty()) {
@@ -276,6 +295,8 @@ void TTillwick1::TSinglQtBtnClick()
     TableStore &s = *ClientDataSet1;
     if (!s.setRecNo(row))
         return;
+    m_unpricedSymbols.clear();
+    forgetUnpricedNote();
     const QVariant id = s.value(QStringLiteral("ID"));
     const QString symbol = s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
     const double oldPrice = numberAt(s, row, u"Price");
@@ -287,6 +308,8 @@ void TTillwick1::TSinglQtBtnClick()
     // Events ran while waiting: find the holding again.
     if (!s.locate(QStringLiteral("ID"), id))
         return;
+    if (!foundPrice(result))
+        m_unpricedSymbols << s.value(QStringLiteral("Symbol")).toString();
     if (result.found) {
         const double price = priceFromText(result.priceText, oldPrice);
         const double quantity = numberAt(s, s.recNo(), u"Quantity");
@@ -312,8 +335,25 @@ void TTillwick1::TSinglQtBtnClick()
                      + text(HoldingColumn::Difference).left(8));
     QGuiApplication::processEvents();
     CalcAccountTotals(CURRENT_ACCOUNT);
+    noteUnpriced(s);
     StringGrid1->setReadOnly(false);
     StringGrid2->setReadOnly(false);
+}
+
+void TTillwick1::noteUnpriced(const TableStore &store)
+{
+    if (m_unpricedSymbols.isEmpty())
+        return;
+    m_unpricedNote = tr("No price found for %1").arg(m_unpricedSymbols.join(QStringLiteral(", ")));
+    noteStatus(Label21, m_unpricedNote, store);
+}
+
+void TTillwick1::forgetUnpricedNote()
+{
+    // A new quote tells afresh; a note of another kind stays.
+    if (!m_unpricedNote.isEmpty() && Label21->text() == m_unpricedNote)
+        Label21->clear();
+    m_unpricedNote.clear();
 }
 
 void TTillwick1::TAllQtBtnClick()
@@ -321,6 +361,7 @@ void TTillwick1::TAllQtBtnClick()
     if (m_quoteRunning || m_singleQuoteRunning || m_retrievingNames)
         return;
     WKTOTAL4 = 0;
+    m_unpricedSymbols.clear();
     TreeView1->collapseAll();
     const QScopedValueRollback allQuotes(ALLQUOTES_FLG, true);
     const int accounts = TreeView1->topLevelItemCount();

@@ -8,8 +8,7 @@
 
 void TTillwick1::CalcAccountTotals(const QString &account)
 {
-    if (ClientDataSet1->recordCount() == 0)
-        return;
+    // An account without holdings shows totals of 0, never those of the account shown before.
     OpenAccountsFile();
     // Without an account record the totals still show; there is just nothing to keep them in.
     const bool hasRecord

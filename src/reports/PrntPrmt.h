@@ -1,8 +1,14 @@
 #pragma once
 
+#include "reports/ReportColumns.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -14,6 +20,7 @@ class QRadioButton;
 class QSpinBox;
 class TTillwick1;
 class ReportSink;
+struct CellTexts;
 struct ReportRow;
 
 // The report window "Print Stock Reports": prints one of three reports of the holdings the main
@@ -122,12 +129,27 @@ private:
     int dx(double inches) const;
     int dy(double inches) const;
     void setFontUnits(int units);
+    TextWidth textWidthAt(int units) const;
+    double lineHeightAt(int units) const; // in layout inches
     void pageBreak();
     void stepLine();
+    void printPlaced(const PlacedText &placed, int y);
+    void printLabelled(double x, double valueX, double y, const QString &label, const QString &value);
+    void printDashes(double x, double y, int count, const TextWidth &width);
     void printRow(const ReportRow &row);
-    void printBlockEnd(double total, const QVariant &aveCost);
-    void printSummaryEnd(double extensionTotal, double differenceTotal);
+    void printBlockEnd(std::optional<double> total, const QVariant &aveCost);
+    void printSummaryEnd(double extensionTotal, double differenceTotal, double costTotal);
     void printEmptyReport();
+    // The texts of a line of data, one a column.
+    std::vector<QString> rowCells(const ReportRow &row);
+    // The first walk: how wide the texts of each column are at the chosen font size; then the
+    // columns fitted to the page.
+    void startPages();
+    void needWidth(size_t column, const QString &text);
+    void measureRow(const ReportRow &row);
+    void measureBlockEnd(std::optional<double> total);
+    void measureSummaryEnd(double extensionTotal, double differenceTotal, double costTotal);
+    void fitColumnsToPage();
 
     bool offerPdfInstead(const QString &why);
     // A holding or transaction being entered in the main window would be posted by the report's
@@ -149,6 +171,10 @@ private:
     bool m_pageStarted = false;
     QString m_headerAccount;
     int m_ascent = 0;
+    std::vector<double> m_neededWidths;
+    std::vector<FittedColumn> m_columns;
+    TextWidth m_bodyWidth, m_headingWidth, m_headerWidth;
+    std::shared_ptr<CellTexts> m_cellTexts;
     qint64 m_textsDrawn = 0;
     bool m_cancelled = false;
     QString m_error;

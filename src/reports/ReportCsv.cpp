@@ -40,8 +40,8 @@ public:
             m_line.chop(1);
         end();
     }
-    void blockEnd(double, const QVariant &) override {}
-    void summaryEnd(double, double) override {}
+    void blockEnd(std::optional<double>, const QVariant &) override {}
+    void summaryEnd(double, double, double) override {}
 
     bool flush()
     {

@@ -8,21 +8,20 @@
 
 QString FormatNumber(double value)
 {
-    // Step 1: the general form (15 significant digits, exponent form for very large or very
-    // small magnitudes, which the later steps treat as plain text).
-    QString text = formatGeneral(value);
-    // Step 2: at most four characters behind the point, cut; or ".00".
-    int point = int(text.indexOf(QLatin1Char('.')));
-    if (point >= 0) {
-        text.truncate(point + 1 + 4);
-    } else {
-        point = int(text.size());
-        text += QLatin1String(".00");
+    // Rounded to at most four decimals, never cut: a figure cut short reads as a different one.
+    QString text = formatNumber(value, u"#,##0.####");
+    // Values no pattern holds (NaN, infinities, 1e18 and more) come back in general form.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e18)
+        return text;
+    // A value that rounds to zero can keep zeros behind the point: "0.0000" is "0.00".
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
     }
-    // Step 3: groups of three left of the point; none at the front or after a leading "-".
-    const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    for (int at = point - 3; at > start; at -= 3)
-        text.insert(at, QLatin1Char(','));
+    if (!text.contains(QLatin1Char('.')))
+        text += QLatin1String(".00");
     return text;
 }
 

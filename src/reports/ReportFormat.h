@@ -7,10 +7,10 @@
 
 // Text forms of the printed reports and of their CSV export; no widget needed.
 
-// The number text of every numeric column of the reports: the shortest general form with up to 15
-// significant digits and "." as the point; cut (not rounded) four characters behind the point, or
-// ".00" appended when there is none; the digits left of the point grouped by threes with ",".
-// 2345.5 -> "2,345.5", 2345 -> "2,345.00", -7654321.987654 -> "-7,654,321.9876".
+// The number text of every numeric column of the reports: grouped by threes with ",", "." as the
+// point, rounded half away from zero to at most four decimals, trailing zeros dropped, and ".00"
+// for a whole number. 2345.5 -> "2,345.5", 2345 -> "2,345.00", -7654321.987654 -> "-7,654,321.9877",
+// 1.99999 -> "2.00".
 QString FormatNumber(double value);
 // A field without a value prints as 0.00.
 QString FormatNumber(const QVariant &value);

@@ -27,18 +27,6 @@
 
 namespace {
 
-// Layout inches as fixed-point ten-thousandths, so sums such as 0.25 + 0.7 are exact.
-constexpr int fixed(double inches)
-{
-    return int(inches * 10000 + (inches < 0 ? -0.5 : 0.5));
-}
-constexpr int kLineStep = fixed(0.22);
-
-QString dashes(int count)
-{
-    return QString(count, QLatin1Char('-'));
-}
-
 // Where a store stood before a report moved it.
 struct StoreState
 {
@@ -149,19 +137,40 @@ void readRecord(ReportRow &row, const TableStore &detail, int r, const Fields &d
 
 } // namespace
 
-// The page painter: every line of the walk on the running print job.
+// The page painter: every line of the walk on the running print job; or, before that, the widths
+// the columns need for every line.
 class PageSink : public ReportSink
 {
 public:
-    explicit PageSink(TPrntPrmt1 *w)
+    PageSink(TPrntPrmt1 *w, bool measuring)
         : m_w(w)
+        , m_measuring(measuring)
     {}
-    void row(const ReportRow &row) override { m_w->printRow(row); }
-    void blockEnd(double total, const QVariant &aveCost) override { m_w->printBlockEnd(total, aveCost); }
-    void summaryEnd(double e, double d) override { m_w->printSummaryEnd(e, d); }
+    void row(const ReportRow &row) override
+    {
+        if (m_measuring)
+            m_w->measureRow(row);
+        else
+            m_w->printRow(row);
+    }
+    void blockEnd(std::optional<double> total, const QVariant &aveCost) override
+    {
+        if (m_measuring)
+            m_w->measureBlockEnd(total);
+        else
+            m_w->printBlockEnd(total, aveCost);
+    }
+    void summaryEnd(double e, double d, double c) override
+    {
+        if (m_measuring)
+            m_w->measureSummaryEnd(e, d, c);
+        else
+            m_w->printSummaryEnd(e, d, c);
+    }
 
 private:
     TPrntPrmt1 *m_w;
+    bool m_measuring;
 };
 
 bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
@@ -185,6 +194,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
     startProgress(report, holdings);
     double extensionTotal = 0;
     double differenceTotal = 0;
+    double costTotal = 0;
     if (holdings > 0) {
         const Fields h(*view);
         const bool detailOpen = detail && detail->isOpen();
@@ -212,28 +222,29 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
                 sink.row(row);
                 extensionTotal += number(row.numbers[2]);
                 differenceTotal += number(row.numbers[4]);
+                costTotal += number(row.numbers[0]) * number(row.numbers[3]);
                 continue;
             }
-            const QVariant holdingExtension = view->valueAt(i, h.extension);
             const QVariant holdingAveCost = view->valueAt(i, h.aveCost);
             const auto block = blocks.constFind(holdingKey(account, row.symbol));
             const std::vector<int> &positions = block == blocks.cend() ? none : *block;
             const int records = int(positions.size());
-            double total = 0;
+            // A holding without records has no total of them to show.
+            std::optional<double> total;
             if (records == 0) {
                 row.bare = true;
                 row.frstAccountNo.clear(); // the store has no current record
                 for (QVariant &v : row.numbers)
                     v = QVariant();
                 sink.row(row);
-                total = number(holdingExtension);
             } else {
+                total = 0.0;
                 for (int k = 0; k < records && !m_cancelled; ++k) {
                     if ((k & 1023) == 1023 && !tick(i, holdings))
                         break;
                     readRecord(row, *detail, positions[size_t(k)], d, report);
                     sink.row(row);
-                    total += number(row.numbers[2]);
+                    *total += number(row.numbers[2]);
                 }
             }
             if (!m_cancelled)
@@ -241,7 +252,7 @@ bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
         }
     }
     if (report == Report::Summary && !m_cancelled)
-        sink.summaryEnd(extensionTotal, differenceTotal);
+        sink.summaryEnd(extensionTotal, differenceTotal, costTotal);
     endProgress();
 
     detailState.restore();
@@ -297,214 +308,6 @@ bool TPrntPrmt1::tick(int holding, int holdings)
     return !m_cancelled;
 }
 
-int TPrntPrmt1::dx(double inches) const
-{
-    return int(std::lround(inches * WkXRes));
-}
-
-int TPrntPrmt1::dy(double inches) const
-{
-    return int(std::lround(inches * WkYRes));
-}
-
-void TPrntPrmt1::setFontUnits(int units)
-{
-    // The application's sans font, narrowed where a condensed face exists, so names and numbers
-    // keep to their columns.
-    QFont font = QGuiApplication::font();
-    font.setStretch(QFont::Condensed);
-    // No shaping for scripts that need none: no "ff" ligatures, so the PDF's text reads and
-    // searches as written, and drawing is quicker.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setPointSizeF(units * kPointsPerFontUnit);
-    m_painter->setFont(font);
-    m_ascent = m_painter->fontMetrics().ascent();
-}
-
-void TPrntPrmt1::PrintText(int x, int y, const QString &text)
-{
-    if (!m_painter)
-        return;
-    // The text's top-left corner at (x, y), left-aligned, not wrapped: the same as drawing it in
-    // its measured rectangle aligned to the left and the top, without measuring every text.
-    m_painter->drawText(x, y + m_ascent, text);
-    ++m_textsDrawn;
-}
-
-void TPrntPrmt1::PrintPageHeader()
-{
-    if (!m_painter)
-        return;
-    const QDateTime now = QDateTime::currentDateTime();
-    setFontUnits(MULTPLYFONT * 9);
-    PrintText(dx(0.2), dy(0.2), QStringLiteral("Date"));
-    PrintText(dx(0.8), dy(0.2), reportDateText(now.date()));
-    PrintText(dx(0.2), dy(0.32), QStringLiteral("Time"));
-    PrintText(dx(0.8), dy(0.32), reportTimeText(now.time()));
-    PrintText(dx(7.0), dy(0.2), QStringLiteral("Page No."));
-    PrintText(dx(7.8), dy(0.2), QString::number(PAGENO));
-    ++PAGENO;
-    PrintText(dx(7.0), dy(0.32), QStringLiteral("Account"));
-    PrintText(dx(7.8), dy(0.32), m_headerAccount);
-
-    setFontUnits(MULTPLYFONT * 16);
-    const QString title = reportTitle(m_report);
-    WkTxtWidth = m_painter->fontMetrics().horizontalAdvance(title);
-    PrintText(int(std::lround((PageX * WkXRes - WkTxtWidth) / 2)), dy(0.25), title);
-
-    setFontUnits(MULTPLYFONT * 12);
-    for (const ReportHeading &h : reportHeadings(m_report))
-        PrintText(dx(h.x), dy(0.75), QLatin1String(h.text));
-    int dashCount = 76;
-    switch (m_report) {
-    case Report::Summary:
-        break;
-    case Report::Purchase:
-        dashCount = 74;
-        break;
-    case Report::History:
-        dashCount = 79;
-        break;
-    }
-    PrintText(dx(0.2), dy(0.9), dashes(dashCount * 2));
-    PRINT_Y = 1.0;
-}
-
-const std::vector<ReportHeading> &reportHeadings(TPrntPrmt1::Report report)
-{
-    static const std::vector<ReportHeading> summary{{"Symbol", 0.2},
-                                                    {"Investment Name", 0.95},
-                                                    {"Quantity", 2.4},
-                                                    {"Price", 3.4},
-                                                    {"Amount", 4.3},
-                                                    {"Ave. Cost Amt.", 5.2},
-                                                    {"Difference", 6.3},
-                                                    {"Percent", 7.4}};
-    static const std::vector<ReportHeading> purchase{{"Symbol", 0.2},
-                                                     {"Investment Name", 0.95},
-                                                     {"Quantity", 2.4},
-                                                     {"Price", 3.4},
-                                                     {"Amount", 4.3},
-                                                     {"Transaction", 5.2},
-                                                     {"Transaction Date", 6.3}};
-    static const std::vector<ReportHeading> history{{"Symbol", 0.2},
-                                                    {"Investment Name", 0.95},
-                                                    {"Quantity", 2.4},
-                                                    {"Price", 3.2},
-                                                    {"Amount", 4.0},
-                                                    {"Ave. Cost.", 4.8},
-                                                    {"Difference", 5.5},
-                                                    {"Percent", 6.2},
-                                                    {"Last Updated", 7.0}};
-    switch (report) {
-    case TPrntPrmt1::Report::Purchase:
-        return purchase;
-    case TPrntPrmt1::Report::History:
-        return history;
-    case TPrntPrmt1::Report::Summary:
-        break;
-    }
-    return summary;
-}
-
-// Before each printed line of the body: a new page (with its header) below 9.3 inches, then one
-// line step.
-void TPrntPrmt1::pageBreak()
-{
-    if (m_y > fixed(PageY) - fixed(1.5)) {
-        if (m_pageStarted)
-            m_printer->newPage();
-        m_pageStarted = true;
-        PrintPageHeader();
-        m_y = fixed(PRINT_Y);
-        setFontUnits(MULTPLYFONT * 11);
-    }
-}
-
-void TPrntPrmt1::stepLine()
-{
-    m_y += kLineStep;
-}
-
-void TPrntPrmt1::printRow(const ReportRow &row)
-{
-    m_headerAccount = row.frstAccountNo;
-    pageBreak();
-    stepLine();
-    const int y = dy(m_y / 10000.0);
-    if (row.bare) {
-        PrintText(dx(0.2), y, row.symbol);
-        PrintText(dx(0.95), y, row.name);
-        return;
-    }
-    switch (m_report) {
-    case Report::Summary: {
-        PrintText(dx(0.25), y, row.symbol);
-        PrintText(dx(0.95), y, row.name.left(26));
-        static const double xs[] = {2.45, 3.44, 4.43, 5.42, 6.41, 7.40};
-        for (int k = 0; k < 6; ++k)
-            PrintText(dx(xs[k]), y, FormatNumber(row.numbers[k]));
-        break;
-    }
-    case Report::Purchase:
-        PrintText(dx(0.2), y, row.symbol);
-        PrintText(dx(0.95), y, row.name.left(24));
-        PrintText(dx(2.4), y, FormatNumber(row.numbers[0]));
-        PrintText(dx(3.4), y, FormatNumber(row.numbers[1]));
-        PrintText(dx(4.4), y, FormatNumber(row.numbers[2]));
-        PrintText(dx(6.3), y, reportDateTimeText(row.when.toDateTime()));
-        PrintText(dx(5.2), y, row.transaction);
-        break;
-    case Report::History: {
-        PrintText(dx(0.2), y, row.symbol);
-        PrintText(dx(0.95), y, row.name.left(27));
-        static const double xs[] = {2.4, 3.2, 4.0, 4.8, 5.6, 6.2};
-        for (int k = 0; k < 6; ++k)
-            PrintText(dx(xs[k]), y, FormatNumber(row.numbers[k]));
-        PrintText(dx(6.9), y, reportDateTimeText(row.when.toDateTime()));
-        break;
-    }
-    }
-}
-
-// The lines that close a holding's block, without a page-break test: the last line of a block is
-// at most at 9.52 inches, so they stay on the 10.8-inch page.
-void TPrntPrmt1::printBlockEnd(double total, const QVariant &aveCost)
-{
-    stepLine();
-    if (m_report == Report::Purchase) {
-        PrintText(dx(4.2), dy(m_y / 10000.0), dashes(78));
-        stepLine();
-        const int y = dy(m_y / 10000.0);
-        PrintText(dx(4.3), y, FormatNumber(total));
-        PrintText(dx(6.0), y, QStringLiteral("Ave. Cost: ") + FormatNumber(aveCost));
-    } else {
-        PrintText(dx(0.2), dy(m_y / 10000.0), dashes(87) + dashes(87));
-    }
-}
-
-// The summary's closing lines, after a page-break test so that they stay on a page (also for an
-// empty list, which then gets its header); a zero total gives a percent of 0.
-void TPrntPrmt1::printSummaryEnd(double extensionTotal, double differenceTotal)
-{
-    pageBreak();
-    stepLine();
-    PrintText(dx(4.2), dy(m_y / 10000.0), dashes(78));
-    stepLine();
-    const int y = dy(m_y / 10000.0);
-    const double percent = extensionTotal != 0 ? differenceTotal / extensionTotal * 100 : 0.0;
-    PrintText(dx(4.4), y, FormatNumber(extensionTotal));
-    PrintText(dx(6.4), y, FormatNumber(differenceTotal));
-    PrintText(dx(7.4), y, FormatNumber(std::isfinite(percent) ? percent : 0.0));
-}
-
-// A purchase or history report without holdings still gets its first page with its header.
-void TPrntPrmt1::printEmptyReport()
-{
-    if (!m_pageStarted)
-        pageBreak();
-}
-
 bool TPrntPrmt1::printReport(Report report, QPrinter *printer)
 {
     m_error.clear();
@@ -534,13 +337,15 @@ bool TPrntPrmt1::printReport(Report report, QPrinter *printer)
     WkXRes = float(printer->width() / PageX);
     WkYRes = float(printer->height() / PageY);
     PAGENO = 1; // every report starts at page 1
-    m_y = fixed(PageY);
-    m_pageStarted = false;
-    m_headerAccount.clear();
-    setFontUnits(MULTPLYFONT * 11);
-
-    PageSink sink(this);
-    const bool completed = walkReport(report, sink);
+    // Two walks: the first finds how wide each column's texts are, the second prints them.
+    startPages();
+    PageSink measure(this, true);
+    bool completed = walkReport(report, measure);
+    if (completed) {
+        fitColumnsToPage();
+        PageSink sink(this, false);
+        completed = walkReport(report, sink);
+    }
     if (completed)
         printEmptyReport();
     else

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "reports/PrntPrmt.h"
+#include "reports/ReportColumns.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // One printed line of data of a report, as the walk over the stores finds it.
@@ -29,17 +31,18 @@ class ReportSink
 public:
     virtual ~ReportSink() = default;
     virtual void row(const ReportRow &row) = 0;
-    // After a holding's block of the purchase and history reports.
-    virtual void blockEnd(double total, const QVariant &aveCost) = 0;
-    // After the last holding of the summary.
-    virtual void summaryEnd(double extensionTotal, double differenceTotal) = 0;
+    // After a holding's block of the purchase and history reports; total is the sum of its
+    // records' extensions, none for a holding without records.
+    virtual void blockEnd(std::optional<double> total, const QVariant &aveCost) = 0;
+    // After the last holding of the summary; costTotal is the sum of quantity x average cost.
+    virtual void summaryEnd(double extensionTotal, double differenceTotal, double costTotal) = 0;
 };
 
-// A column heading of a report and its place in layout inches.
+// A column heading of a report and its column as laid out on a page that holds every text.
 struct ReportHeading
 {
     const char *text;
-    double x;
+    ReportColumn column;
 };
-// The report's column headings, left to right; the CSV export has the same columns.
+// The report's columns, left to right; the CSV export has the same columns.
 const std::vector<ReportHeading> &reportHeadings(TPrntPrmt1::Report report);

@@ -415,14 +415,16 @@ void TestMainWindow::accountTotals_data()
                                   holding(QStringLiteral("100"), QStringLiteral("B"), 10, 50, 60)}
             << QStringList{QStringLiteral("Total: 1,500.0000"),
                            QStringLiteral("Cost Difference: 100.0000"),
+                           // 100 over a cost of 10 x 80 + 10 x 60
                            QStringLiteral(
-                                   "Percent: 6.6667                 Difference from Last Quote:   0.0000")};
+                                   "Percent: 7.1429                 Difference from Last Quote:   0.0000")};
     QTest::newRow("total of zero")
             << QList<QVariantMap>{holding(QStringLiteral("100"), QStringLiteral("A"), 10, 0, 5)}
-            << QStringList{QStringLiteral("Total: 0.0000"),
-                           QStringLiteral("Cost Difference: -50.0000"),
-                           QStringLiteral(
-                                   "Percent: 0.0000                 Difference from Last Quote:   0.0000")};
+            << QStringList{
+                       QStringLiteral("Total: 0.0000"),
+                       QStringLiteral("Cost Difference: -50.0000"),
+                       QStringLiteral(
+                               "Percent: -100.0000                 Difference from Last Quote:   0.0000")};
 }
 
 void TestMainWindow::accountTotals()
@@ -438,9 +440,14 @@ void TestMainWindow::accountTotals()
     QCOMPARE(QStringList({Tillwick1->Label5->text(), Tillwick1->Label10->text(), Tillwick1->Label11->text()}),
              labels);
     QVERIFY(Tillwick1->Label5->isVisible());
-    // An account without holdings leaves the labels as they were.
+    // An account without holdings shows totals of 0, never those of the account shown before.
     clickAccountLine(1);
-    QCOMPARE(Tillwick1->Label5->text(), labels.first());
+    QCOMPARE(QStringList({Tillwick1->Label5->text(), Tillwick1->Label10->text(), Tillwick1->Label11->text()}),
+             (QStringList{QStringLiteral("Total: 0.0000"),
+                          QStringLiteral("Cost Difference: 0.0000"),
+                          QStringLiteral(
+                                  "Percent: 0.0000                 Difference from Last Quote:   0.0000")}));
+    QVERIFY(Tillwick1->Label5->isVisible());
     app.stop();
     TableStore accounts(accountFields());
     accounts.setFileName(app.dataPath(QStringLiteral("Accounts.cds")));

@@ -69,6 +69,7 @@ private slots:
     void displayAllNeedsAutomaticQuotes();
     void styleSetsGridTextColour();
     void pickerColourWinsAtStart();
+    void quitWithoutAColourKeepsTheStyles();
     void startAccountIsChosenAgain();
     void longStartAccountIsNotFound();
     void geometryOverThreeRuns();
@@ -151,15 +152,37 @@ void TestOptions::pickerColourWinsAtStart()
     AppSession app;
     openOptionsTab();
     chooseStyle(QStringLiteral("Light"));
-    save(); // the picker still has its first hue: red
+    save(); // no colour picked: the options hold none
     app.restart();
     QCOMPARE(Tillwick1->STYLE_NAME, QStringLiteral("Light"));
-    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFFFF0000u);
-    QCOMPARE(gridTextColour(), 0xFFFF0000u);
+    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFF000080u); // the style's
+    QCOMPARE(gridTextColour(), 0xFF000080u);
+    QVERIFY(Tillwick1->ClientDataSet5->value(QStringLiteral("GrdFontColor")).isNull());
 
     Tillwick1->ColorPicker1->setHue(240);
     Tillwick1->ColorPicker1Click();
     QCOMPARE(gridTextColour(), 0xFF0000FFu);
+    save();
+    app.restart();
+    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFF0000FFu);
+    QCOMPARE(gridTextColour(), 0xFF0000FFu);
+}
+
+void TestOptions::quitWithoutAColourKeepsTheStyles()
+{
+    AppSession app;
+    const QRgb first = gridTextColour();
+    QCOMPARE(first, Tillwick1->FONT_COLOR.rgba());
+    app.restart();
+    QCOMPARE(gridTextColour(), first);
+    // By now a Quit has left an options row with the window's place and no colour.
+    app.restart();
+    TableStore *options = Tillwick1->ClientDataSet5;
+    QCOMPARE(options->recordCount(), 1);
+    QVERIFY(!options->value(QStringLiteral("Left")).isNull());
+    QVERIFY(options->value(QStringLiteral("GrdFontColor")).isNull());
+    QCOMPARE(gridTextColour(), first);
+    QVERIFY(gridTextColour() != 0xFFFF0000u);
 }
 
 void TestOptions::startAccountIsChosenAgain()

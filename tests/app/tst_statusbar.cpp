@@ -155,6 +155,10 @@ void TestStatusBar::totalsOfARunFitAWideWindow()
     server.answer("/finance/quote/msft:NYSE",
                   200,
                   "<html><div data-last-price=\"420.5\" data-x=\"1\">quote</div></html>");
+    // Its price as before: a quote without one would add a note of its own to the bar.
+    server.answer("/finance/quote/gone:NYSE",
+                  200,
+                  "<html><div data-last-price=\"1000\" data-x=\"1\">quote</div></html>");
     AppSession app;
     seedAndStart(app,
                  {{accountRecord(kBank, QStringLiteral("Bank"), QStringLiteral("A"))},

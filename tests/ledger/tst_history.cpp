@@ -7,10 +7,14 @@
 #include "data/DateText.h"
 #include "data/Layouts.h"
 #include "data/TableStore.h"
+#include "ledger/SelectDate.h"
+#include "quotes/GridColumns.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -50,6 +54,8 @@ private slots:
     void priceEditWithTheQuoteOption();
     void saveWithoutAHolding();
     void historyTabShowsTheChosenHolding();
+    void historyTabAfterAStartShowsTheShownAccount();
+    void recordsOfOneDayListInTimeOrder();
     void deleteOneIsNotArchived();
     void noToDeleteAllOnAnEmptyListAsksNothingMore();
     void deleteAllArchivesEveryAccountAndCloses();
@@ -136,6 +142,74 @@ void TestHistory::historyTabShowsTheChosenHolding()
     QCOMPARE(cell(Tillwick1->StringGrid3, 0, 3), QStringLiteral("T"));
     QCOMPARE(Tillwick1->GRPHACCNT, kBank);
     QCOMPARE(Tillwick1->GRPHSYMBL, QStringLiteral("T"));
+}
+
+void TestHistory::historyTabAfterAStartShowsTheShownAccount()
+{
+    AppSession app;
+    seedAndStart(app,
+                 {twoAccounts(),
+                  {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100),
+                   holdingRecord(kBroker, QStringLiteral("T"), 10, 20, 15)},
+                  {},
+                  {historyRecord(kBank, QStringLiteral("IBM"), 3, 140),
+                   historyRecord(kBroker, QStringLiteral("T"), 10, 20),
+                   historyRecord(kBank, QStringLiteral("IBM"), 3, 150),
+                   historyRecord(kBroker, QStringLiteral("T"), 10, 21)}});
+    // No account clicked: the one the window shows at start.
+    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kBank);
+    openTab(Tillwick1->TabItem4);
+    QCOMPARE(Tillwick1->StringGrid5->model()->rowCount(), 1);
+    QCOMPARE(cell(Tillwick1->StringGrid5, 0, HoldingColumn::Symbol), QStringLiteral("IBM"));
+    QCOMPARE(Tillwick1->StringGrid3->model()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(cell(Tillwick1->StringGrid3, row, HoldingColumn::Symbol), QStringLiteral("IBM"));
+}
+
+void TestHistory::recordsOfOneDayListInTimeOrder()
+{
+    // Made out of order, as records joined from another account are: 10:00:00, 9:05:03, 14:30:00.
+    const QDate day(2024, 4, 29);
+    QList<QVariantMap> history;
+    QStringList texts;
+    for (const auto &[time, price] : {std::pair{QTime(10, 0, 0), 100.0},
+                                      std::pair{QTime(9, 5, 3), 95.0},
+                                      std::pair{QTime(14, 30, 0), 143.0}}) {
+        QVariantMap h = historyRecord(kBank, QStringLiteral("IBM"), 3, price);
+        h.insert(QStringLiteral("LastUpdated"), QDateTime(day, time));
+        h.insert(QStringLiteral("DateCreated"), FlopDate(QDateTime(day, time)));
+        texts << FlopDate(QDateTime(day, time));
+        history << h;
+    }
+    QCOMPARE(texts, (QStringList{"202404291000", "20240429953", "2024042914300"}));
+    AppSession app;
+    seedAndStart(app,
+                 {twoAccounts(), {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100)}, {}, history});
+    clickAccountLine(0);
+    openTab(Tillwick1->TabItem4);
+    const auto prices = [] {
+        QStringList shown;
+        for (int row = 0; row < Tillwick1->StringGrid3->model()->rowCount(); ++row)
+            shown << cell(Tillwick1->StringGrid3, row, HoldingColumn::Price);
+        return shown;
+    };
+    QCOMPARE(prices(), (QStringList{"95", "100", "143"}));
+
+    // Within a chosen range of days too.
+    Tillwick1->pmnuHistFilter->trigger();
+    SelectDate1->Calendar1->setSelectedDate(day);
+    SelectDate1->Calendar2->setSelectedDate(day);
+    QTest::mouseClick(SelectDate1->OKBtn, Qt::LeftButton);
+    QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), 3);
+    QCOMPARE(prices(), (QStringList{"95", "100", "143"}));
+    SelectDate1->hide();
+
+    // The stored texts stay as they were.
+    app.stop();
+    QStringList stored;
+    for (const QVariantMap &row : historyFile(app))
+        stored << row.value(QStringLiteral("DateCreated")).toString();
+    QCOMPARE(stored, texts);
 }
 
 void TestHistory::deleteOneIsNotArchived()

@@ -29,13 +29,14 @@ void TestHoldingFigures::holding_data()
     QTest::addColumn<double>("extension");
     QTest::addColumn<double>("cost");
     QTest::addColumn<double>("difference");
+    QTest::addColumn<double>("percent"); // of the cost
 
-    QTest::newRow("gain") << 10.0 << 12.5 << 10.0 << 125.0 << 100.0 << 25.0;
-    QTest::newRow("loss") << 4.0 << 2.0 << 3.0 << 8.0 << 12.0 << -4.0;
-    QTest::newRow("all sold") << 0.0 << 50.0 << 20.0 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("nothing paid") << 5.0 << 3.0 << 0.0 << 15.0 << 0.0 << 15.0;
-    QTest::newRow("no price yet") << 5.0 << 0.0 << 2.0 << 0.0 << 10.0 << -10.0;
-    QTest::newRow("short position") << -2.0 << 10.0 << 8.0 << -20.0 << -16.0 << -4.0;
+    QTest::newRow("gain") << 10.0 << 12.5 << 10.0 << 125.0 << 100.0 << 25.0 << 25.0;
+    QTest::newRow("loss") << 4.0 << 2.0 << 3.0 << 8.0 << 12.0 << -4.0 << -4.0 / 12.0 * 100;
+    QTest::newRow("all sold") << 0.0 << 50.0 << 20.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("nothing paid") << 5.0 << 3.0 << 0.0 << 15.0 << 0.0 << 15.0 << 0.0;
+    QTest::newRow("no price yet") << 5.0 << 0.0 << 2.0 << 0.0 << 10.0 << -10.0 << -100.0;
+    QTest::newRow("short position") << -2.0 << 10.0 << 8.0 << -20.0 << -16.0 << -4.0 << 25.0;
 }
 
 void TestHoldingFigures::holding()
@@ -47,6 +48,7 @@ void TestHoldingFigures::holding()
     QTEST(f.extension, "extension");
     QTEST(f.cost, "cost");
     QTEST(f.difference, "difference");
+    QTEST(f.percent, "percent");
 }
 
 void TestHoldingFigures::joined_data()
@@ -127,13 +129,17 @@ void TestHoldingFigures::totals_data()
     QTest::addColumn<double>("costDifference");
     QTest::addColumn<double>("percent");
 
+    // The percent is the cost difference over the cost, as a holding's: the one holding here has
+    // the percent of the holding "gain" above.
     QTest::newRow("none") << QList<QList<double>>{} << 0.0 << 0.0 << 0.0;
-    QTest::newRow("one gain") << QList<QList<double>>{{125, 10, 10}} << 125.0 << 25.0 << 20.0;
+    QTest::newRow("one gain") << QList<QList<double>>{{125, 10, 10}} << 125.0 << 25.0 << 25.0;
+    // 21 over a cost of 100 + 12.
     QTest::newRow("gain and loss") << QList<QList<double>>{{125, 10, 10}, {8, 4, 3}} << 133.0 << 21.0
-                                   << 21.0 / 133.0 * 100;
-    QTest::newRow("no cost known") << QList<QList<double>>{{50, 5, 0}} << 50.0 << 50.0 << 100.0;
-    // Nothing is worth anything: the percent is 0, not a division by zero.
-    QTest::newRow("zero total") << QList<QList<double>>{{0, 3, 2}} << 0.0 << -6.0 << 0.0;
+                                   << 18.75;
+    // Nothing paid: 0, not a division by zero.
+    QTest::newRow("no cost known") << QList<QList<double>>{{50, 5, 0}} << 50.0 << 50.0 << 0.0;
+    // Nothing is worth anything: all that was paid is lost.
+    QTest::newRow("zero total") << QList<QList<double>>{{0, 3, 2}} << 0.0 << -6.0 << -100.0;
 }
 
 void TestHoldingFigures::totals()

@@ -97,6 +97,7 @@ private slots:
     void walksTheSuffixes();
     void priceTexts_data();
     void priceTexts();
+    void noPriceIsToldByName();
     void quantityAndPercentRules();
     void averageCostsFirstWhenChosen();
     void quotedPricesSurviveQuitting_data();
@@ -190,14 +191,15 @@ void TestQuoteRun::priceTexts_data()
     QTest::addColumn<QByteArray>("nyse"); // what the first suffix's page says; empty: 404
     QTest::addColumn<double>("price");    // the price afterwards
     QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("told"); // the status bar says no price was found
 
-    QTest::newRow("grouped") << markerPage("2,345.67") << 2345.67 << 1;
-    QTest::newRow("whole number") << markerPage("42") << 42.0 << 1;
-    QTest::newRow("too long for the window") << markerPage("12345678901.") << 150.0 << 1;
-    QTest::newRow("zero keeps the price") << markerPage("0") << 150.0 << 1;
-    QTest::newRow("no number keeps the price") << markerPage("n/a") << 150.0 << 1;
-    QTest::newRow("404 ends the lookup") << QByteArray() << 150.0 << 1;
-    QTest::newRow("2026 data array") << fixture("gf_quote_2026_fragments.html") << 310.89 << 1;
+    QTest::newRow("grouped") << markerPage("2,345.67") << 2345.67 << 1 << false;
+    QTest::newRow("whole number") << markerPage("42") << 42.0 << 1 << false;
+    QTest::newRow("too long for the window") << markerPage("12345678901.") << 150.0 << 1 << true;
+    QTest::newRow("zero keeps the price") << markerPage("0") << 150.0 << 1 << true;
+    QTest::newRow("no number keeps the price") << markerPage("n/a") << 150.0 << 1 << true;
+    QTest::newRow("404 ends the lookup") << QByteArray() << 150.0 << 1 << true;
+    QTest::newRow("2026 data array") << fixture("gf_quote_2026_fragments.html") << 310.89 << 1 << false;
 }
 
 void TestQuoteRun::priceTexts()
@@ -205,6 +207,7 @@ void TestQuoteRun::priceTexts()
     QFETCH(QByteArray, nyse);
     QFETCH(double, price);
     QFETCH(int, requests);
+    QFETCH(bool, told);
     AppSession app;
     startOn(app, {holdingRecord(kBank, QStringLiteral("JPM"), 2, 150, 100)});
     if (!nyse.isEmpty())
@@ -212,6 +215,39 @@ void TestQuoteRun::priceTexts()
     QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
     QCOMPARE(m_server->requestedTargets().size(), requests);
     QCOMPARE(priceOf(QStringLiteral("JPM")), price);
+    if (told)
+        QCOMPARE(Tillwick1->Label21->text(), QStringLiteral("No price found for JPM"));
+    else
+        QVERIFY2(!Tillwick1->Label21->text().startsWith(QLatin1String("No price")),
+                 qPrintable(Tillwick1->Label21->text()));
+}
+
+void TestQuoteRun::noPriceIsToldByName()
+{
+    AppSession app;
+    startOn(app,
+            {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 10),
+             holdingRecord(kBank, QStringLiteral("MSFT"), 3, 20, 10),
+             holdingRecord(kBank, QStringLiteral("T"), 1, 5, 10)});
+    m_server->answer(page("ibm:NYSE"), 200, markerPage("12"));
+    m_server->answer(page("t:NYSE"), 200, markerPage("0"));
+    // MSFT: 404, so no page on any exchange.
+    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QCOMPARE(priceOf(QStringLiteral("IBM")), 12.0);
+    QCOMPARE(Tillwick1->Label21->text(), QStringLiteral("No price found for MSFT, T"));
+    QVERIFY(Tillwick1->Label21->isVisible());
+
+    // The next quote tells afresh: a single quote that finds a price leaves nothing to tell.
+    clickGridRow(Tillwick1->StringGrid1, 0);
+    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
+    QCOMPARE(Tillwick1->Label21->text(), QString());
+    clickGridRow(Tillwick1->StringGrid1, 1);
+    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
+    QCOMPARE(Tillwick1->Label21->text(), QStringLiteral("No price found for MSFT"));
+    QCOMPARE(priceOf(QStringLiteral("MSFT")), 20.0);
+    // It goes when the user moves to another holding.
+    clickGridRow(Tillwick1->StringGrid1, 0);
+    QCOMPARE(Tillwick1->Label21->text(), QString());
 }
 
 void TestQuoteRun::quantityAndPercentRules()

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
@@ -33,6 +34,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 using Report = TPrntPrmt1::Report;
@@ -83,6 +87,7 @@ struct Word
     QString text;
     double height;
     int page;
+    double xMin, yMin, xMax;
 };
 
 QList<Word> pdfWords(const QString &pdf)
@@ -100,9 +105,45 @@ QList<Word> pdfWords(const QString &pdf)
             ++page;
             continue;
         }
-        words.append({m.captured(5), m.captured(4).toDouble() - m.captured(2).toDouble(), page});
+        words.append({m.captured(5),
+                      m.captured(4).toDouble() - m.captured(2).toDouble(),
+                      page,
+                      m.captured(1).toDouble(),
+                      m.captured(2).toDouble(),
+                      m.captured(3).toDouble()});
     }
     return words;
+}
+
+const Word *wordOf(const QList<Word> &words, const QString &text)
+{
+    for (const Word &w : words) {
+        if (w.text == text)
+            return &w;
+    }
+    return nullptr;
+}
+
+// The words below the dashes under the column headings of each page, line by line from left to
+// right.
+QList<QList<Word>> bodyLines(const QList<Word> &words)
+{
+    QMap<QPair<int, int>, QList<Word>> lines;
+    QHash<int, double> headings;
+    for (const Word &w : words) {
+        if (w.text.startsWith(QLatin1String("----------")))
+            headings.insert(w.page, std::min(headings.value(w.page, 1e9), w.yMin + w.height));
+    }
+    for (const Word &w : words) {
+        if (w.yMin > headings.value(w.page, 1e9))
+            lines[{w.page, int(std::lround(w.yMin))}].append(w);
+    }
+    QList<QList<Word>> sorted;
+    for (QList<Word> line : std::as_const(lines)) {
+        std::sort(line.begin(), line.end(), [](const Word &a, const Word &b) { return a.xMin < b.xMin; });
+        sorted << line;
+    }
+    return sorted;
 }
 
 double heightOf(const QList<Word> &words, const QString &text)
@@ -269,6 +310,7 @@ private slots:
     void pageBreakAfter38HoldingsAndPageNumbersPerReport();
     void closingLinesAfterAFullPage();
     void fontMultiplier();
+    void numbersStandApartAtEveryFontSize();
     void multiplierShownIsTheOneUsed();
     void noPrinterOffersPdf();
     void failedJobIsTold();
@@ -339,10 +381,10 @@ void TestReports::summaryReport()
     for (const char *n :
          {"1,500.00", "150.00", "10.00", "500.00", "50.00", "300.5", "1,502.5", "310.00", "-47.5"})
         QVERIFY2(text.contains(QLatin1String(n)), n);
-    // Totals: extension, difference and percent.
+    // Totals: extension, difference and percent of the cost, 452.5 / (10 x 100 + 5 x 310).
     QVERIFY(text.contains(QLatin1String("3,002.5")));
     QVERIFY(text.contains(QLatin1String("452.5")));
-    QVERIFY(text.contains(FormatNumber(452.5 / 3002.5 * 100)));
+    QVERIFY(text.contains(QLatin1String("17.7451")));
 }
 
 void TestReports::purchaseReport()
@@ -353,7 +395,7 @@ void TestReports::purchaseReport()
     seed(app,
          {{},
           {holding(QStringLiteral("IBM"), 12, 150, 101, kLong),
-           holding(QStringLiteral("NONE"), 4, 25, 20, kOther)},
+           holding(QStringLiteral("NONE"), 4, 25.75, 20, kOther)},
           {[&] {
                QVariantMap t = transactionRecord(
                        kAcc, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 100, noon);
@@ -364,7 +406,8 @@ void TestReports::purchaseReport()
           {}});
     const QString pdf = printToPdf(Report::Purchase, QStringLiteral("purchase.pdf"));
     const QString text = pdfText(pdf);
-    checkPage(text, "Stock Purchase Report", {"Transaction", "Transaction Date"}, 24, {148, 78, 78});
+    // Dashes under the header and over IBM's total; none for NONE, which has no total.
+    checkPage(text, "Stock Purchase Report", {"Transaction", "Transaction Date"}, 24, {148, 78});
     QVERIFY(text.contains(QLatin1String("1,000.00")));
     QVERIFY(text.contains(QLatin1String("210.5")));
     QVERIFY(text.contains(QLatin1String("Purchase")));
@@ -374,10 +417,11 @@ void TestReports::purchaseReport()
     // IBM's block: its transactions' total and its average cost.
     QVERIFY(text.contains(QLatin1String("1,210.5")));
     QVERIFY(text.contains(QLatin1String("Ave. Cost: 101.00")));
-    // NONE has no transactions: its whole name, its own extension as total and its average cost.
+    // NONE has no transactions: its whole name and its average cost, and no total made up from
+    // its own extension of 4 x 25.75 = 103.
     QVERIFY(text.contains(kOther));
     QVERIFY(text.contains(QLatin1String("Ave. Cost: 20.00")));
-    QVERIFY(text.contains(QLatin1String("100.00")));
+    QVERIFY(!text.contains(QLatin1String("103.00")));
 }
 
 void TestReports::historyReport()
@@ -469,7 +513,8 @@ void TestReports::fontMultiplier()
     // Heights of a header word (9), a heading (12) and a body word (11) at each multiplier.
     for (int m : {2, 3, 7}) {
         const double header = heightOf(words[m], QStringLiteral("Date"));
-        const double heading = heightOf(words[m], QStringLiteral("Symbol"));
+        // A heading short enough to stand whole in its column at every size.
+        const double heading = heightOf(words[m], QStringLiteral("Price"));
         const double body = heightOf(words[m], QStringLiteral("IBM"));
         QVERIFY2(header > 0 && heading > 0 && body > 0, qPrintable(QString::number(m)));
         QVERIFY2(qAbs(body / header - 11.0 / 9) < 0.06,
@@ -488,6 +533,89 @@ void TestReports::fontMultiplier()
     const double body3 = heightOf(words[3], QStringLiteral("IBM"));
     QVERIFY2(body3 > 6 && body3 < 15.84, qPrintable(QString::number(body3)));
     QCOMPARE(3 * 11 * TPrntPrmt1::kPointsPerFontUnit, 8.25);
+}
+
+void TestReports::numbersStandApartAtEveryFontSize()
+{
+    // Wide figures: 10,050 x 1,234.5678 = 12,407,406.39, less 10,050 x 1,000.25 = 10,052,512.50,
+    // is 2,354,893.89; beside a holding of a few units and one of huge figures.
+    AppSession app;
+    QList<QVariantMap> holdings{holding(QStringLiteral("IBM"), 10050, 1234.5678, 1000.25, kLong),
+                                holding(QStringLiteral("MSFT"), 5, 300.5, 310),
+                                holding(QStringLiteral("HUGE"), 123456789, 9999.9999, 1.99999, kOther)};
+    QList<QVariantMap> transactions;
+    QList<QVariantMap> history;
+    for (int k = 0; k < 3; ++k) {
+        transactions << transactionRecord(kAcc,
+                                          QStringLiteral("IBM"),
+                                          QStringLiteral("Purchase"),
+                                          3350,
+                                          1000.25,
+                                          QDateTime(QDate(2024, 12, 20 + k), QTime(23, 59, 58)));
+        QVariantMap h = historyRecord(kAcc, QStringLiteral("IBM"), 10050, 1234.5678 + k);
+        h.insert(QStringLiteral("AveCost"), 1000.25);
+        h.insert(QStringLiteral("Difference"), 10050 * (234.3178 + k));
+        h.insert(QStringLiteral("PercentDiff"), 10050 * (234.3178 + k) / 10052512.5 * 100);
+        h.insert(QStringLiteral("LastUpdated"), QDateTime(QDate(2024, 12, 20 + k), QTime(23, 59, 58)));
+        history << h;
+    }
+    seed(app, {{}, holdings, transactions, history});
+
+    // A figure as printed, or ### where the page cannot hold it; never two run together.
+    static const QRegularExpression figure(QStringLiteral("^(-?\\d{1,3}(,\\d{3})*\\.\\d{1,4}|#{1,3})$"));
+    static const QRegularExpression looksLikeAFigure(QStringLiteral("^(-?\\d.*\\.|#)"));
+    for (int size : {4, 7, 2}) {
+        PrntPrmt1->SpinBox2->setValue(size);
+        for (Report r : {Report::Summary, Report::Purchase, Report::History}) {
+            const QString what = QStringLiteral("size %1, report %2").arg(size).arg(int(r));
+            const QList<Word> words
+                    = pdfWords(printToPdf(r, QStringLiteral("apart%1-%2.pdf").arg(size).arg(int(r))));
+            const QList<QList<Word>> lines = bodyLines(words);
+            QVERIFY2(lines.size() >= 4, qPrintable(what));
+            int figures = 0;
+            for (const QList<Word> &line : lines) {
+                for (int i = 0; i < line.size(); ++i) {
+                    const Word &w = line[i];
+                    // Every figure has a point; dates and times have "/" and ":"; names and symbols
+                    // start with a letter.
+                    if (looksLikeAFigure.match(w.text).hasMatch() && !w.text.contains(QLatin1Char('/'))
+                        && !w.text.contains(QLatin1Char(':'))) {
+                        QVERIFY2(figure.match(w.text).hasMatch(),
+                                 qPrintable(what + QStringLiteral(": ") + w.text));
+                        ++figures;
+                    }
+                    QVERIFY2(w.xMax <= 612, qPrintable(what + QStringLiteral(": off the page: ") + w.text));
+                    if (i > 0)
+                        QVERIFY2(line[i - 1].xMax <= w.xMin,
+                                 qPrintable(what + QStringLiteral(": ") + line[i - 1].text
+                                            + QStringLiteral(" runs into ") + w.text));
+                }
+            }
+            QVERIFY2(figures >= 6, qPrintable(what));
+            if (size == 2) {
+                // Small enough for every figure to show whole, rounded to four decimals.
+                for (const Word &w : words)
+                    QVERIFY2(!w.text.startsWith(QLatin1Char('#')),
+                             qPrintable(what + QStringLiteral(": ") + w.text));
+                if (r == Report::Summary) {
+                    for (const char *n : {"10,050.00",
+                                          "1,234.5678",
+                                          "12,407,406.39",
+                                          "1,000.25",
+                                          "2,354,893.89",
+                                          "2.00",
+                                          "123,456,789.00"})
+                        QVERIFY2(wordOf(words, QLatin1String(n)), n);
+                    // Right-aligned: the quantities end where their column ends.
+                    const Word *wide = wordOf(words, QStringLiteral("10,050.00"));
+                    const Word *narrow = wordOf(words, QStringLiteral("5.00"));
+                    QVERIFY(wide && narrow);
+                    QVERIFY2(qAbs(wide->xMax - narrow->xMax) < 0.5,
+                             qPrintable(QStringLiteral("%1 %2").arg(wide->xMax).arg(narrow->xMax)));
+                }
+            }
+        }
+    }
 }
 
 void TestReports::multiplierShownIsTheOneUsed()
@@ -862,6 +990,15 @@ void TestReports::renderPictures()
             history << h;
         }
     }
+    // Wide figures, which take room from the names.
+    holdings << holding(
+            QStringLiteral("BRK.A"), 10050, 612345.5, 598765.4321, QStringLiteral("Berkshire Hathaway"));
+    transactions << transactionRecord(kAcc,
+                                      QStringLiteral("BRK.A"),
+                                      QStringLiteral("Purchase"),
+                                      10050,
+                                      598765.4321,
+                                      QDateTime(QDate(2024, 12, 30), QTime(23, 59, 59)));
     seed(app, {{}, holdings, transactions, history});
     QDir().mkpath(folder);
     // The data too, so the program can be started on it: (cd folder && tillwick).
