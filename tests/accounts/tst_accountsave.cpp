@@ -31,7 +31,9 @@ Seed twoAccounts()
 {
     return {{createdAccount(kBroker, QStringLiteral("Brokerage"), QStringLiteral("Old desc"), 500),
              createdAccount(kSavings, QStringLiteral("Savings"), QStringLiteral("S"), 70)},
-            {holdingRecord(kSavings, QStringLiteral("IBM"), 2, 35, 30)},
+            // Totals that agree with the holdings: the window works them out again when it shows one.
+            {holdingRecord(kBroker, QStringLiteral("MSFT"), 5, 100, 90),
+             holdingRecord(kSavings, QStringLiteral("IBM"), 2, 35, 30)},
             {},
             {}};
 }
@@ -185,7 +187,7 @@ void TestAccountSave::unsavedNewAccountTakesNoHoldings()
          readTable(app.dataPath(QStringLiteral("Summary.cds")), QStringLiteral("Summary.cds")))
         owners << row.value(QStringLiteral("AccountNo")).toString();
     owners.sort();
-    QCOMPARE(owners, QStringList({kSavings, QStringLiteral("3003")}));
+    QCOMPARE(owners, QStringList({kBroker, kSavings, QStringLiteral("3003")}));
 }
 
 QTEST_MAIN(TestAccountSave)
