@@ -208,11 +208,13 @@ void TTillwick1::PSaveBtnClick()
     const bool exists = ClientDataSet4->locate(QStringLiteral("AccountNo"), number);
     // One account per number: a number another account has would overwrite that account.
     if (exists && number != m_editedAccount
-        && MessageBox::question(
+        && MessageBox::warning(
                    this,
                    tr("Tillwick"),
                    QStringLiteral("Account %1 - %2 already exists. Replace its name and description?")
-                           .arg(number, ClientDataSet4->value(QStringLiteral("AccountName")).toString()))
+                           .arg(number, ClientDataSet4->value(QStringLiteral("AccountName")).toString()),
+                   QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) // Enter keeps the other account as it is
                    != QMessageBox::Yes) {
         ClientDataSet4->close();
         return;

@@ -91,6 +91,7 @@ void TestAccountSave::numberOfAnotherAccountAsksFirst()
     QCOMPARE(MessageBox::askedCount(), asked + 1);
     QCOMPARE(MessageBox::lastText(),
              QStringLiteral("Account 1001 - Brokerage already exists. Replace its name and description?"));
+    QCOMPARE(MessageBox::lastDefaultButton(), QMessageBox::No);
     const QString shown = replace ? QStringLiteral("1001 - Trading - New desc")
                                   : QStringLiteral("1001 - Brokerage - Old desc");
     QCOMPARE(topLines().first(), shown);
