@@ -75,7 +75,7 @@ struct UninitAllocator : std::allocator<T>
         if (n < kHugePage / sizeof(T))
             std::allocator<T>::deallocate(p, n);
         else
-            ::operator delete(p, wholePages(n), std::align_val_t(kHugePage));
+            ::operator delete(p, std::align_val_t(kHugePage)); // unsized: clang leaves sized delete off
     }
 
 private:
