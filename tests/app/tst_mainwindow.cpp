@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+using StoreRole = TableStore *(Stores::*)() const;
+Q_DECLARE_METATYPE(StoreRole)
 
 namespace {
 QVariantMap account(const QString &number, const QString &name, const QString &desc, double total = 0)
@@ -93,6 +97,8 @@ private slots:
     void secondCopyOnTheSameFolder_data();
     void secondCopyOnTheSameFolder();
     void dataFolderIsHeldWhileRunning();
+    void storesWorkOnTheirFiles_data();
+    void storesWorkOnTheirFiles();
 };
 
 void TestMainWindow::firstStartInAnEmptyFolder()
@@ -689,6 +695,43 @@ void TestMainWindow::dataFolderIsHeldWhileRunning()
     app.restart(); // one process can stop and start the program again and again
     QVERIFY(app.isRunning());
     QVERIFY(!other.tryLock(0));
+}
+
+void TestMainWindow::storesWorkOnTheirFiles_data()
+{
+    QTest::addColumn<StoreRole>("role");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("holdings") << &Stores::holdings << QStringLiteral("Summary.cds");
+    QTest::newRow("holdings view") << &Stores::holdingsView << QStringLiteral("Summary.cds");
+    QTest::newRow("transactions") << &Stores::transactions << QStringLiteral("Purchases.cds");
+    QTest::newRow("history") << &Stores::history << QStringLiteral("History.cds");
+    QTest::newRow("accounts") << &Stores::accounts << QStringLiteral("Accounts.cds");
+    QTest::newRow("options") << &Stores::options << QStringLiteral("Options.cds");
+    QTest::newRow("archive") << &Stores::archive << QStringLiteral("HistoryArcv.cds");
+}
+
+// Outside drivers reach the tables by role; each must be the store the window works on that file.
+void TestMainWindow::storesWorkOnTheirFiles()
+{
+    QFETCH(StoreRole, role);
+    QFETCH(QString, file);
+    AppSession app;
+    seedAndStart(
+            app,
+            {{account(QStringLiteral("100"), QStringLiteral("Checking"), QStringLiteral("Main bank"))},
+             {holding(QStringLiteral("100"), QStringLiteral("IBM"), 3, 150, 100)},
+             {transactionRecord(QStringLiteral("100"), QStringLiteral("IBM"), QStringLiteral("Buy"), 3, 100)},
+             {historyRecord(QStringLiteral("100"), QStringLiteral("IBM"), 3, 150)}});
+    QVERIFY(Tillwick1->OpenDataFile8());
+    const Stores *stores = Tillwick1->stores();
+    TableStore *store = (stores->*role)();
+    QVERIFY(store);
+    QVERIFY(store->isOpen());
+    QVERIFY(QFile::exists(app.dataPath(file)));
+    QCOMPARE(QFileInfo(store->fileName()).canonicalFilePath(),
+             QFileInfo(app.dataPath(file)).canonicalFilePath());
+    // The grid of holdings shows the chosen account's holdings, not the second cursor.
+    QCOMPARE(Tillwick1->StringGrid1->store() == store, role == &Stores::holdings);
 }
 
 QTEST_MAIN(TestMainWindow)
