@@ -9,6 +9,7 @@
 #include "binding/StringGrid.h"
 #include "data/Layouts.h"
 #include "data/PostWriter.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "data/WriteFailures.h"
 #include "quotes/HttpClient.h"
@@ -77,22 +78,19 @@ TTillwick1::~TTillwick1()
 
 void TTillwick1::createStores()
 {
-    const auto store = [this](const FieldList &fields, const char *name) {
-        auto *s = new TableStore(fields, this);
-        s->setObjectName(QLatin1String(name));
-        return s;
-    };
-    ClientDataSet1 = store(summaryFields(), "ClientDataSet1");
-    ClientDataSet2 = store(transactionFields(), "ClientDataSet2");
-    ClientDataSet3 = store(historyFields(), "ClientDataSet3");
+    m_stores = new Stores(this);
+    ClientDataSet1 = m_stores->holdings();
+    ClientDataSet2 = m_stores->transactions();
+    ClientDataSet3 = m_stores->history();
     ClientDataSet3->setLoadInBackgroundFrom(historyBackgroundBytes());
     connect(ClientDataSet3, &TableStore::waitingForRows, this, &TTillwick1::historyWaitedFor);
     connect(ClientDataSet3, &TableStore::rowsLoaded, this, &TTillwick1::historyLoaded);
-    ClientDataSet4 = store(accountFields(), "ClientDataSet4");
-    ClientDataSet5 = store(optionsFields(), "ClientDataSet5");
-    ClientDataSet6 = store(summaryFields(), "ClientDataSet6");
-    ClientDataSet7 = store(srchCodesFields(), "ClientDataSet7");
-    ClientDataSet8 = store(historyFields(), "ClientDataSet8");
+    ClientDataSet4 = m_stores->accounts();
+    ClientDataSet5 = m_stores->options();
+    ClientDataSet6 = m_stores->holdingsView();
+    ClientDataSet7 = new TableStore(srchCodesFields(), this);
+    ClientDataSet7->setObjectName(QStringLiteral("ClientDataSet7"));
+    ClientDataSet8 = m_stores->archive();
     ClientDataSet10 = new TableStore(this);
     ClientDataSet10->setObjectName(QStringLiteral("ClientDataSet10"));
     ClientDataSet4->setFiltered(false);

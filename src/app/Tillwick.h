@@ -50,6 +50,7 @@ class QToolBar;
 class QTreeWidget;
 class QWidget;
 class StringGrid;
+class Stores;
 class TableStore;
 class FieldBinder;
 
@@ -72,6 +73,10 @@ public:
     // Writes every post of the holdings, transactions and accounts before the next user event;
     // a batch of many posts holds it and writes once at its end.
     PostWriter *postWriter() const { return m_postWriter; }
+    // The table stores by role; the numbered members below are the same objects.
+    Stores *stores() const { return m_stores; }
+    // The text colour of the grids and the account tree.
+    QColor fontColor() const { return FONT_COLOR; }
 
     // Tool bar, left to right.
     QToolBar *ToolBar1 = nullptr;
@@ -647,6 +652,7 @@ private:
     void drawHoldingCharts(); // the pie and bars of the account's holdings
 
     PostWriter *m_postWriter = nullptr;
+    Stores *m_stores = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;

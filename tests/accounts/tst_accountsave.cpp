@@ -3,6 +3,7 @@
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -169,7 +170,7 @@ void TestAccountSave::unsavedNewAccountTakesNoHoldings()
             QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
         QCOMPARE(MessageBox::askedCount(), asked + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Save the account first, then add rows to it."));
-        QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 0);
+        QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 0);
         QVERIFY(!Tillwick1->Panel6->isVisible());
     }
 

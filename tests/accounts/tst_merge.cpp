@@ -4,6 +4,7 @@
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -179,7 +180,7 @@ void TestMerge::sameAccountIsRefused()
     chooseAndMerge(0, 0);
     QCOMPARE(MessageBox::askedCount(), asked + 1);
     QVERIFY2(MessageBox::lastText().contains(QStringLiteral("itself")), qPrintable(MessageBox::lastText()));
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 3);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 3);
     app.stop();
     QCOMPARE(rowsOf(app, "Summary.cds", kFrom).size(), 3);
     QCOMPARE(rowsOf(app, "Purchases.cds", kFrom).size(), 5);
@@ -314,7 +315,7 @@ void TestMerge::vanishedTargetCopiesNothing()
     MergeAcc1->CMBFRACC->setCurrentIndex(0);
     MergeAcc1->CMBTOACC->setCurrentIndex(1);
     // The target goes away while the window is open.
-    TableStore *accounts = Tillwick1->ClientDataSet4;
+    TableStore *accounts = Tillwick1->stores()->accounts();
     QVERIFY(Tillwick1->OpenAccountsFile());
     QVERIFY(accounts->locate(QStringLiteral("AccountNo"), kTo));
     QVERIFY(accounts->remove());

@@ -8,6 +8,7 @@
 #include "data/BackgroundLoad.h"
 #include "data/DataFiles.h"
 #include "data/Layouts.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/LoopbackHttpServer.h"
@@ -148,7 +149,7 @@ void TestHistoryLoad::run(const QByteArray &action, bool held, Outcome &out)
     const QString historyPath = app.dataPath(TableFileName::History);
     const QByteArray seeded = digest(historyPath);
     const auto loading = [] {
-        return Tillwick1->ClientDataSet3->isLoading();
+        return Tillwick1->stores()->history()->isLoading();
     };
     clickAccountLine(0);
     if (held) {

@@ -6,6 +6,7 @@
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
 #include "data/Layouts.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/GoneOwnerLock.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+using StoreRole = TableStore *(Stores::*)() const;
+Q_DECLARE_METATYPE(StoreRole)
 
 namespace {
 QVariantMap account(const QString &number, const QString &name, const QString &desc, double total = 0)
@@ -92,6 +97,8 @@ private slots:
     void secondCopyOnTheSameFolder_data();
     void secondCopyOnTheSameFolder();
     void dataFolderIsHeldWhileRunning();
+    void storesWorkOnTheirFiles_data();
+    void storesWorkOnTheirFiles();
 };
 
 void TestMainWindow::firstStartInAnEmptyFolder()
@@ -114,7 +121,7 @@ void TestMainWindow::firstStartInAnEmptyFolder()
     MessageBox::setNextAnswer(QMessageBox::Ok);
     Tillwick1->TAddRowBtn->click();
     QCOMPARE(MessageBox::askedCount(), asked + 1);
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 0);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 0);
     QVERIFY(!Tillwick1->Panel6->isVisible());
     app.stop();
     // The end of the first run writes what is needed for the next.
@@ -304,7 +311,7 @@ void TestMainWindow::holdingAddedThroughThePanel()
     QTest::keyClicks(Tillwick1->Edit10, QStringLiteral("1,000"));
     QTest::mouseClick(Tillwick1->QuoteInputExitBtn, Qt::LeftButton);
     QVERIFY(!Tillwick1->Panel6->isVisible());
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
     QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("AAPL"));
     QCOMPARE(cell(Tillwick1->StringGrid1, 0, 5), QStringLiteral("1,000"));
     // The new holding hangs at once under its account.
@@ -313,8 +320,9 @@ void TestMainWindow::holdingAddedThroughThePanel()
              QStringLiteral("AAPL - Apple - 1000 x 0 = 0"));
 
     app.restart();
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
-    QCOMPARE(Tillwick1->ClientDataSet1->value(QStringLiteral("Name")).toString(), QStringLiteral("Apple"));
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
+    QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Name")).toString(),
+             QStringLiteral("Apple"));
 }
 
 void TestMainWindow::beforePostFigures_data()
@@ -344,7 +352,7 @@ void TestMainWindow::beforePostFigures()
     AppSession app;
     seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
     clickAccountLine(0);
-    TableStore *s = Tillwick1->ClientDataSet1;
+    TableStore *s = Tillwick1->stores()->holdings();
     QVERIFY(s->append());
     const QDateTime created = s->value(QStringLiteral("LastUpdated")).toDateTime();
     QTest::qWait(5);
@@ -367,25 +375,25 @@ void TestMainWindow::sortButtonToggles()
          {holding(QStringLiteral("100"), QStringLiteral("ZZ"), 1, 5, 1),
           holding(QStringLiteral("100"), QStringLiteral("AA"), 1, 9, 1)});
     Tillwick1->pmnuSortPrice->trigger();
-    QCOMPARE(Tillwick1->ClientDataSet1->indexFieldNames(), QStringLiteral("AccountNo;Price"));
+    QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), QStringLiteral("AccountNo;Price"));
     QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("ZZ"));
     const QStringList expected{QStringLiteral("AccountNo;Name"),
                                QStringLiteral("AccountNo;Symbol"),
                                QStringLiteral("AccountNo;Name")};
     for (const QString &order : expected) {
         QTest::mouseClick(Tillwick1->TSortBtn, Qt::LeftButton);
-        QCOMPARE(Tillwick1->ClientDataSet1->indexFieldNames(), order);
-        QCOMPARE(Tillwick1->ClientDataSet6->indexFieldNames(), order);
+        QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), order);
+        QCOMPARE(Tillwick1->stores()->holdingsView()->indexFieldNames(), order);
     }
     QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("AA"));
 
     // Up on the first row and Down past the last change nothing.
-    Tillwick1->ClientDataSet1->first();
+    Tillwick1->stores()->holdings()->first();
     QTest::mouseClick(Tillwick1->TUpBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->ClientDataSet1->recNo(), 0);
+    QCOMPARE(Tillwick1->stores()->holdings()->recNo(), 0);
     QTest::mouseClick(Tillwick1->TDwnBtn, Qt::LeftButton);
     QTest::mouseClick(Tillwick1->TDwnBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->ClientDataSet1->recNo(), 1);
+    QCOMPARE(Tillwick1->stores()->holdings()->recNo(), 1);
 }
 
 void TestMainWindow::priceEditShowsDifferenceFromLastQuote()
@@ -403,7 +411,7 @@ void TestMainWindow::priceEditShowsDifferenceFromLastQuote()
     QCOMPARE(cell(grid, 0, 7), QStringLiteral("60"));
     QVERIFY(Tillwick1->SAVETOFILE_FLG);
     app.restart(); // the edited holding is written when the window closes
-    QCOMPARE(Tillwick1->ClientDataSet1->value(QStringLiteral("Price")).toDouble(), 12.0);
+    QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Price")).toDouble(), 12.0);
 }
 
 void TestMainWindow::accountTotals_data()
@@ -480,23 +488,23 @@ void TestMainWindow::deleteHoldingAsksFirst()
          {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))},
          {holding(QStringLiteral("100"), QStringLiteral("IBM"), 2, 150, 160),
           holding(QStringLiteral("100"), QStringLiteral("T"), 2, 20, 16)});
-    Tillwick1->ClientDataSet1->first();
+    Tillwick1->stores()->holdings()->first();
     answerConfirmation(false);
     QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("Do You want to Delete: IBM - IBM Inc from the Stock List ?"));
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 2);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 2);
     answerConfirmation(true);
     QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
 
     answerConfirmation(true);
     Tillwick1->pmnuDeleteAll1->trigger();
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("Do You want to Delete All Stocks from: 100 in the Account ?"));
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 0);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 0);
     app.restart(); // deleting all reaches the file
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 0);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 0);
 }
 
 void TestMainWindow::saveOnQuotesTab()
@@ -504,7 +512,7 @@ void TestMainWindow::saveOnQuotesTab()
     AppSession app;
     seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
     clickAccountLine(0);
-    TableStore *s = Tillwick1->ClientDataSet1;
+    TableStore *s = Tillwick1->stores()->holdings();
     QVERIFY(s->append());
     answerConfirmation(true);
     QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
@@ -536,7 +544,7 @@ void TestMainWindow::refusedCellEditKeepsTheValue()
     editCell(Tillwick1->StringGrid1, 0, 5, QStringLiteral("12,5x"));
     QVERIFY(MessageBox::lastText().contains(QStringLiteral("125x"))
             || MessageBox::lastText().contains(QStringLiteral("12,5x")));
-    QCOMPARE(Tillwick1->ClientDataSet1->value(QStringLiteral("Quantity")).toDouble(), 5.0);
+    QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Quantity")).toDouble(), 5.0);
 }
 
 void TestMainWindow::purchasesTabDisablesEditButtonsWithoutHoldings()
@@ -687,6 +695,40 @@ void TestMainWindow::dataFolderIsHeldWhileRunning()
     app.restart(); // one process can stop and start the program again and again
     QVERIFY(app.isRunning());
     QVERIFY(!other.tryLock(0));
+}
+
+void TestMainWindow::storesWorkOnTheirFiles_data()
+{
+    QTest::addColumn<StoreRole>("role");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("holdings") << &Stores::holdings << QStringLiteral("Summary.cds");
+    QTest::newRow("holdings view") << &Stores::holdingsView << QStringLiteral("Summary.cds");
+    QTest::newRow("transactions") << &Stores::transactions << QStringLiteral("Purchases.cds");
+    QTest::newRow("history") << &Stores::history << QStringLiteral("History.cds");
+    QTest::newRow("accounts") << &Stores::accounts << QStringLiteral("Accounts.cds");
+    QTest::newRow("options") << &Stores::options << QStringLiteral("Options.cds");
+    QTest::newRow("archive") << &Stores::archive << QStringLiteral("HistoryArcv.cds");
+}
+
+// Outside drivers reach the tables by role; each must be the store the window works on that file.
+void TestMainWindow::storesWorkOnTheirFiles()
+{
+    QFETCH(StoreRole, role);
+    QFETCH(QString, file);
+    AppSession app;
+    seedAndStart(
+            app,
+            {{account(QStringLiteral("100"), QStringLiteral("Checking"), QStringLiteral("Main bank"))},
+             {holding(QStringLiteral("100"), QStringLiteral("IBM"), 3, 150, 100)},
+             {transactionRecord(QStringLiteral("100"), QStringLiteral("IBM"), QStringLiteral("Buy"), 3, 100)},
+             {historyRecord(QStringLiteral("100"), QStringLiteral("IBM"), 3, 150)}});
+    QVERIFY(Tillwick1->OpenDataFile8());
+    const Stores *stores = Tillwick1->stores();
+    TableStore *store = (stores->*role)();
+    QVERIFY(store);
+    QCOMPARE(QFileInfo(store->fileName()).fileName(), file);
+    // The grid of holdings shows the chosen account's holdings, not the second cursor.
+    QCOMPARE(Tillwick1->StringGrid1->store() == store, role == &Stores::holdings);
 }
 
 QTEST_MAIN(TestMainWindow)

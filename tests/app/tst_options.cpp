@@ -6,6 +6,7 @@
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
 #include "data/Layouts.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/WindowDriver.h"
@@ -137,12 +138,12 @@ void TestOptions::styleSetsGridTextColour()
     openOptionsTab();
     chooseStyle(QStringLiteral("Jet"));
     QCOMPARE(Tillwick1->STYLE_NAME, QStringLiteral("Jet"));
-    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFFFF0000u);
+    QCOMPARE(Tillwick1->fontColor().rgba(), 0xFFFF0000u);
     QCOMPARE(gridTextColour(), 0xFFFF0000u);
     QVERIFY(qApp->styleSheet().size() > 0);
     chooseStyle(QStringLiteral("Gray"));
     QCOMPARE(Tillwick1->STYLE_INDEX, 28);
-    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFFFF0000u); // Gray keeps the colour there was
+    QCOMPARE(Tillwick1->fontColor().rgba(), 0xFFFF0000u); // Gray keeps the colour there was
     chooseStyle(QStringLiteral("Light"));
     QCOMPARE(gridTextColour(), 0xFF000080u);
 }
@@ -155,16 +156,16 @@ void TestOptions::pickerColourWinsAtStart()
     save(); // no colour picked: the options hold none
     app.restart();
     QCOMPARE(Tillwick1->STYLE_NAME, QStringLiteral("Light"));
-    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFF000080u); // the style's
+    QCOMPARE(Tillwick1->fontColor().rgba(), 0xFF000080u); // the style's
     QCOMPARE(gridTextColour(), 0xFF000080u);
-    QVERIFY(Tillwick1->ClientDataSet5->value(QStringLiteral("GrdFontColor")).isNull());
+    QVERIFY(Tillwick1->stores()->options()->value(QStringLiteral("GrdFontColor")).isNull());
 
     Tillwick1->ColorPicker1->setHue(240);
     Tillwick1->ColorPicker1Click();
     QCOMPARE(gridTextColour(), 0xFF0000FFu);
     save();
     app.restart();
-    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFF0000FFu);
+    QCOMPARE(Tillwick1->fontColor().rgba(), 0xFF0000FFu);
     QCOMPARE(gridTextColour(), 0xFF0000FFu);
 }
 
@@ -172,12 +173,12 @@ void TestOptions::quitWithoutAColourKeepsTheStyles()
 {
     AppSession app;
     const QRgb first = gridTextColour();
-    QCOMPARE(first, Tillwick1->FONT_COLOR.rgba());
+    QCOMPARE(first, Tillwick1->fontColor().rgba());
     app.restart();
     QCOMPARE(gridTextColour(), first);
     // By now a Quit has left an options row with the window's place and no colour.
     app.restart();
-    TableStore *options = Tillwick1->ClientDataSet5;
+    TableStore *options = Tillwick1->stores()->options();
     QCOMPARE(options->recordCount(), 1);
     QVERIFY(!options->value(QStringLiteral("Left")).isNull());
     QVERIFY(options->value(QStringLiteral("GrdFontColor")).isNull());
@@ -270,7 +271,7 @@ void TestOptions::missingStyleIsToldOnce()
     MessageBox::setNextAnswer(QMessageBox::Ok);
     chooseStyle(QStringLiteral("Jet"));
     QVERIFY(MessageBox::lastText().contains(QStringLiteral("Jet.Style")));
-    QCOMPARE(Tillwick1->FONT_COLOR.rgba(), 0xFFFF0000u);
+    QCOMPARE(Tillwick1->fontColor().rgba(), 0xFFFF0000u);
 }
 
 void TestOptions::audioFileFromTheDialog()

@@ -4,6 +4,7 @@
 #include "app/MessageBox.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -87,7 +88,7 @@ void TestUnwritableFolder::toldAtStartAndLeftAsItWas()
     QVERIFY2(MessageBox::lastText().contains(QStringLiteral("cannot write in its data folder")),
              qPrintable(MessageBox::lastText()));
     QVERIFY(MessageBox::lastText().contains(app.dataPath(QString()).chopped(1)));
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1); // the data is there to look at
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1); // the data is there to look at
 
     // Quitting writes the window's place into the options, which cannot be saved: asked, and Yes quits.
     MessageBox::setNextAnswer(QMessageBox::Yes);
@@ -128,7 +129,7 @@ void TestUnwritableFolder::failedSaveToldOnceAndSavedLater()
     QTest::qWait(50);
     QCOMPARE(MessageBox::askedCount(), asked + 1);
     QCOMPARE(filesOf(app.dataPath(QString())).value(QStringLiteral("Summary.cds")), summary);
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 3);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 3);
 
     // The first save that succeeds writes every row that waited.
     setWritable(app, true);
@@ -149,7 +150,7 @@ void TestUnwritableFolder::failedSaveToldOnceAndSavedLater()
     QVERIFY(!Tillwick1->close());
     QVERIFY(MessageBox::lastText().contains(QStringLiteral("Quit anyway?")));
     QVERIFY(Tillwick1->isVisible());
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 5);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 5);
 
     setWritable(app, true);
     asked = MessageBox::askedCount();

@@ -3,6 +3,7 @@
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "ledger/ChartData.h"
 #include "ledger/SelectDate.h"
@@ -195,7 +196,7 @@ void TestCharts::dateRange()
     QTest::mouseClick(SelectDate1->OKBtn, Qt::LeftButton);
     QVERIFY(SelectDate1->isVisible());
     QCOMPARE(valuesOf(0), drawn.isEmpty() ? before : drawn);
-    QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), int(drawn.size()));
+    QCOMPARE(Tillwick1->stores()->history()->recordCount(), int(drawn.size()));
 }
 
 void TestCharts::onePointIsMarked()

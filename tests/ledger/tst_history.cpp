@@ -6,6 +6,7 @@
 #include "binding/StringGrid.h"
 #include "data/DateText.h"
 #include "data/Layouts.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "ledger/SelectDate.h"
 #include "quotes/GridColumns.h"
@@ -200,7 +201,7 @@ void TestHistory::recordsOfOneDayListInTimeOrder()
     SelectDate1->Calendar1->setSelectedDate(day);
     SelectDate1->Calendar2->setSelectedDate(day);
     QTest::mouseClick(SelectDate1->OKBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), 3);
+    QCOMPARE(Tillwick1->stores()->history()->recordCount(), 3);
     QCOMPARE(prices(), (QStringList{"95", "100", "143"}));
     SelectDate1->hide();
 
@@ -292,7 +293,7 @@ void TestHistory::deleteAllArchivesEveryAccountAndCloses()
     }
 
     app.restart(); // starts again with an empty history
-    QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), 0);
+    QCOMPARE(Tillwick1->stores()->history()->recordCount(), 0);
     app.stop();
     QVERIFY(QFile::exists(app.dataPath(QStringLiteral("History.cds"))));
     QCOMPARE(historyFile(app).size(), 0);

@@ -5,6 +5,7 @@
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -80,7 +81,7 @@ double holdingField(TableStore *store, const QString &symbol, const char *field)
 
 int historyCount()
 {
-    TableStore *h = Tillwick1->ClientDataSet3;
+    TableStore *h = Tillwick1->stores()->history();
     h->setFilter(QString());
     return h->recordCount();
 }
@@ -207,7 +208,7 @@ void TestPurchases::averageCostFollowsEveryPosting()
     for (int i = 0; i < steps.size(); ++i)
         typeTransaction(steps[i], day(i));
 
-    for (TableStore *store : {Tillwick1->ClientDataSet1, Tillwick1->ClientDataSet6}) {
+    for (TableStore *store : {Tillwick1->stores()->holdings(), Tillwick1->stores()->holdingsView()}) {
         QCOMPARE(holdingField(store, QStringLiteral("IBM"), "Quantity"), quantity);
         QCOMPARE(holdingField(store, QStringLiteral("IBM"), "AveCost"), aveCost);
         QCOMPARE(holdingField(store, QStringLiteral("IBM"), "Extension"), quantity * 20);
@@ -217,11 +218,11 @@ void TestPurchases::averageCostFollowsEveryPosting()
     QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("IBM Inc - IBM"));
     QCOMPARE(Tillwick1->Label10->text(), label10);
     QCOMPARE(Tillwick1->Label21->text(), gain);
-    QCOMPARE(Tillwick1->ClientDataSet2->recordCount(), steps.size());
+    QCOMPARE(Tillwick1->stores()->transactions()->recordCount(), steps.size());
 
     app.restart(); // each recalculation is written at once
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), quantity);
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "AveCost"), aveCost);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), quantity);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "AveCost"), aveCost);
 }
 
 void TestPurchases::splitTakesTheHoldingsShares()
@@ -236,7 +237,7 @@ void TestPurchases::splitTakesTheHoldingsShares()
     QVERIFY(Tillwick1->Edit7->isVisible());
     QTest::mouseClick(Tillwick1->CanPurBtn, Qt::LeftButton);
 
-    TableStore *t = Tillwick1->ClientDataSet2;
+    TableStore *t = Tillwick1->stores()->transactions();
     t->last();
     QCOMPARE(t->value(QStringLiteral("Transaction")).toString(), QStringLiteral("Split"));
     QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), 100.0);
@@ -276,7 +277,7 @@ void TestPurchases::firstTransactionOfAHeldPosition()
     const QString question = MessageBox::lastText();
     QVERIFY2(question.contains(QStringLiteral("IBM")), qPrintable(question));
 
-    for (TableStore *store : {Tillwick1->ClientDataSet1, Tillwick1->ClientDataSet6}) {
+    for (TableStore *store : {Tillwick1->stores()->holdings(), Tillwick1->stores()->holdingsView()}) {
         QCOMPARE(holdingField(store, QStringLiteral("IBM"), "Quantity"), quantity);
         QCOMPARE(holdingField(store, QStringLiteral("IBM"), "AveCost"), aveCost);
     }
@@ -284,10 +285,10 @@ void TestPurchases::firstTransactionOfAHeldPosition()
     MessageBox::setNextAnswer(QMessageBox::Yes);
     typeTransaction(QStringLiteral("Purchase 10 12"), day(1));
     QCOMPARE(MessageBox::lastText(), question);
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), quantity + 10);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), quantity + 10);
 
     app.restart();
-    TableStore *t = Tillwick1->ClientDataSet2;
+    TableStore *t = Tillwick1->stores()->transactions();
     t->setFilter(QString());
     t->setIndexFieldNames(QStringLiteral("ID"));
     QCOMPARE(t->recordCount(), record ? 3 : 2);
@@ -318,12 +319,12 @@ void TestPurchases::saleTypedPositiveIsStoredNegative()
     startWithHolding(app, 20);
     typeTransaction(QStringLiteral("Purchase 100 4"), day(0));
     typeTransaction(QStringLiteral("Sell ") + typed + QStringLiteral(" 5"), day(1));
-    TableStore *t = Tillwick1->ClientDataSet2;
+    TableStore *t = Tillwick1->stores()->transactions();
     t->last();
     QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), -10.0);
     QCOMPARE(t->value(QStringLiteral("Extension")).toDouble(), -50.0);
     QCOMPARE(t->value(QStringLiteral("TransactionDate")).toString(), QStringLiteral("20240302000"));
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 90.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 90.0);
 }
 
 void TestPurchases::saveChecksTheSale_data()
@@ -353,13 +354,13 @@ void TestPurchases::saveChecksTheSale()
     QCOMPARE(saveAndTakeMessage(), message);
     if (!message.isEmpty()) {
         // The record waits, unchanged, for the user to mend it; no history is written.
-        QCOMPARE(Tillwick1->ClientDataSet2->state(), TableStore::State::Insert);
+        QCOMPARE(Tillwick1->stores()->transactions()->state(), TableStore::State::Insert);
         QCOMPARE(historyCount(), 0);
-        QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 100.0);
+        QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 100.0);
         return;
     }
-    QCOMPARE(Tillwick1->ClientDataSet2->state(), TableStore::State::Browse);
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 0.0);
+    QCOMPARE(Tillwick1->stores()->transactions()->state(), TableStore::State::Browse);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 0.0);
     QCOMPARE(historyCount(), 1);
 }
 
@@ -374,15 +375,16 @@ void TestPurchases::saleIsCheckedAgainstItsOwnHolding()
                   {}});
     clickAccountLine(0);
     // The History tab's grid stands on the big holding, the Purchases tab on the small one.
-    QVERIFY(Tillwick1->ClientDataSet6->locate(QStringLiteral("Symbol"), QStringLiteral("T")));
+    QVERIFY(Tillwick1->stores()->holdingsView()->locate(QStringLiteral("Symbol"), QStringLiteral("T")));
     openPurchasesTab();
     clickGridRow(Tillwick1->StringGrid4, 0);
-    QCOMPARE(Tillwick1->ClientDataSet1->value(QStringLiteral("Symbol")).toString(), QStringLiteral("IBM"));
+    QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Symbol")).toString(),
+             QStringLiteral("IBM"));
 
     typeTransaction(QStringLiteral("Sell 150 5"), day(1), false);
     QCOMPARE(saveAndTakeMessage(),
              QStringLiteral("The Sell Quantity cannot be Greater than Total Quantities Purchase."));
-    QCOMPARE(Tillwick1->ClientDataSet2->state(), TableStore::State::Insert);
+    QCOMPARE(Tillwick1->stores()->transactions()->state(), TableStore::State::Insert);
 }
 
 void TestPurchases::undatedTransactionSortsFirst()
@@ -390,7 +392,7 @@ void TestPurchases::undatedTransactionSortsFirst()
     AppSession app;
     startWithOnePurchase(app);
     typeTransaction(QStringLiteral("Purchase 10 12"), QDateTime());
-    TableStore *t = Tillwick1->ClientDataSet2;
+    TableStore *t = Tillwick1->stores()->transactions();
     t->first();
     QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), 10.0);
     QCOMPARE(t->value(QStringLiteral("TransactionDate")).toString(), QString());
@@ -401,7 +403,7 @@ void TestPurchases::undatedTransactionSortsFirst()
     // With no first date, a sale of any date passes.
     typeTransaction(QStringLiteral("Sell 5 12"), QDateTime(QDate(2001, 1, 1), QTime(0, 0)), false);
     QCOMPARE(saveAndTakeMessage(), QString());
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 105.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 105.0);
 }
 
 void TestPurchases::treeLineFollowsTheHolding()
@@ -412,7 +414,7 @@ void TestPurchases::treeLineFollowsTheHolding()
     QVERIFY(line->text(0).startsWith(QStringLiteral("IBM - ")));
     QVERIFY2(line->text(0).contains(QStringLiteral(" - 100 x ")), qPrintable(line->text(0)));
     typeTransaction(QStringLiteral("Sell 5 12"), day(2));
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 95.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 95.0);
     QVERIFY2(line->text(0).contains(QStringLiteral(" - 95 x ")), qPrintable(line->text(0)));
 }
 
@@ -423,7 +425,7 @@ void TestPurchases::saveLeavesHistoryWithTheNewFigures()
     // The type chosen in the panel's list is the record's; the history keeps the menu's type.
     QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
     Tillwick1->CMBTRAN->setCurrentIndex(1);
-    QCOMPARE(Tillwick1->ClientDataSet2->value(QStringLiteral("Transaction")).toString(),
+    QCOMPARE(Tillwick1->stores()->transactions()->value(QStringLiteral("Transaction")).toString(),
              QStringLiteral("Sell"));
     QCOMPARE(Tillwick1->WKTRANSACTION, QStringLiteral("Purchase"));
     Tillwick1->Edit5->selectAll();
@@ -433,7 +435,7 @@ void TestPurchases::saveLeavesHistoryWithTheNewFigures()
     chooseDate(day(3));
     QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton); // the typed text counts without leaving the box
 
-    TableStore *h = Tillwick1->ClientDataSet3;
+    TableStore *h = Tillwick1->stores()->history();
     QCOMPARE(historyCount(), 1);
     h->first();
     QCOMPARE(h->value(QStringLiteral("TranType")).toString(), QStringLiteral("Purchase"));
@@ -466,7 +468,7 @@ void TestPurchases::deleteAsksAndRecalculates()
     clickAccountLine(0);
     openPurchasesTab();
     clickGridRow(Tillwick1->StringGrid4, 0);
-    TableStore *t = Tillwick1->ClientDataSet2;
+    TableStore *t = Tillwick1->stores()->transactions();
     QCOMPARE(t->recordCount(), 2);
     t->last();
 
@@ -479,8 +481,8 @@ void TestPurchases::deleteAsksAndRecalculates()
     answerConfirmation(true);
     QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
     QCOMPARE(t->recordCount(), 1);
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 100.0);
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "AveCost"), 10.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 100.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "AveCost"), 10.0);
 
     // A holding without transactions: nothing to ask about, nothing deleted.
     clickGridRow(Tillwick1->StringGrid4, 1);
@@ -491,10 +493,10 @@ void TestPurchases::deleteAsksAndRecalculates()
     QTest::qWait(50);
     delete answer;
     QCOMPARE(MessageWin1->Label1->text(), QString());
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("T"), "Quantity"), 7.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("T"), "Quantity"), 7.0);
 
     app.restart();
-    t = Tillwick1->ClientDataSet2;
+    t = Tillwick1->stores()->transactions();
     t->setFilter(QString());
     QCOMPARE(t->recordCount(), 1);
 }
@@ -531,7 +533,7 @@ void TestPurchases::refusedEntryKeepsTheRecord()
     QVERIFY2(MessageBox::lastText().contains(typed) && MessageBox::lastText().contains(told),
              qPrintable(MessageBox::lastText()));
     QCOMPARE(edit->text(), typed); // left to be mended
-    TableStore *t = Tillwick1->ClientDataSet2;
+    TableStore *t = Tillwick1->stores()->transactions();
     QCOMPARE(t->recordCount(), 1);
     QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), 0.0);
 }
@@ -577,14 +579,14 @@ void TestPurchases::gridEditIsKeptAtQuit()
     AppSession app;
     startWithOnePurchase(app);
     editCell(Tillwick1->StringGrid2, 0, 5, QStringLiteral("120"));
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 100.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 100.0);
     app.restart();
-    TableStore *t = Tillwick1->ClientDataSet2;
+    TableStore *t = Tillwick1->stores()->transactions();
     t->setFilter(QString());
     t->first();
     QCOMPARE(t->value(QStringLiteral("Quantity")).toDouble(), 120.0);
     QCOMPARE(t->value(QStringLiteral("Extension")).toDouble(), 1200.0);
-    QCOMPARE(holdingField(Tillwick1->ClientDataSet1, QStringLiteral("IBM"), "Quantity"), 120.0);
+    QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 120.0);
 }
 
 void TestPurchases::holdingChosenOnTheQuotesTabIsShown()
@@ -600,7 +602,8 @@ void TestPurchases::holdingChosenOnTheQuotesTabIsShown()
              {}});
     clickAccountLine(0);
     clickGridRow(Tillwick1->StringGrid1, 1);
-    QCOMPARE(Tillwick1->ClientDataSet1->value(QStringLiteral("Symbol")).toString(), QStringLiteral("T"));
+    QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Symbol")).toString(),
+             QStringLiteral("T"));
     openPurchasesTab();
     QCOMPARE(Tillwick1->StringGrid2->model()->rowCount(), 1);
     QCOMPARE(cell(Tillwick1->StringGrid2, 0, 3), QStringLiteral("T"));
@@ -629,7 +632,7 @@ void TestPurchases::aveCostButtonOverTheAccount()
     Tillwick1->pmnuSortCost->trigger();
     QTest::mouseClick(Tillwick1->TClcAveCst, Qt::LeftButton);
 
-    TableStore *s = Tillwick1->ClientDataSet1;
+    TableStore *s = Tillwick1->stores()->holdings();
     QCOMPARE(holdingField(s, QStringLiteral("IBM"), "Quantity"), 20.0);
     QCOMPARE(holdingField(s, QStringLiteral("IBM"), "AveCost"), 15.0);
     QCOMPARE(holdingField(s, QStringLiteral("SOLD"), "Quantity"), 0.0); // skipped: nothing held
@@ -639,10 +642,10 @@ void TestPurchases::aveCostButtonOverTheAccount()
     QCOMPARE(Tillwick1->SKIP_FLG, false);
     // The batch wrote the file once, not once per holding, and both views share what it wrote.
     QVERIFY(!s->hasUnwrittenChanges());
-    QVERIFY(!Tillwick1->ClientDataSet6->hasUnwrittenChanges());
+    QVERIFY(!Tillwick1->stores()->holdingsView()->hasUnwrittenChanges());
 
     app.restart();
-    s = Tillwick1->ClientDataSet1;
+    s = Tillwick1->stores()->holdings();
     s->setFilter(QString());
     for (s->first(); !s->eof(); s->next()) {
         const bool mine = s->value(QStringLiteral("AccountNo")).toString() == kAccount;

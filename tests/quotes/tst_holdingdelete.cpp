@@ -4,6 +4,7 @@
 #include "app/MessageWin.h"
 #include "app/Tillwick.h"
 #include "app/Windows.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -101,7 +102,7 @@ void TestHoldingDelete::recordsGoWithTheHoldings()
     AppSession app;
     seedAndStart(app, twoAccounts());
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kAccount);
-    Tillwick1->ClientDataSet1->first();
+    Tillwick1->stores()->holdings()->first();
     answerConfirmation(ok);
     if (all)
         Tillwick1->pmnuDeleteAll1->trigger();
@@ -120,7 +121,7 @@ void TestHoldingDelete::newHoldingOfTheSymbolStartsClean()
 {
     AppSession app;
     seedAndStart(app, twoAccounts());
-    Tillwick1->ClientDataSet1->first();
+    Tillwick1->stores()->holdings()->first();
     answerConfirmation(true);
     QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
 

@@ -4,6 +4,7 @@
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "quotes/HttpClient.h"
 #include "quotes/Rename.h"
@@ -59,7 +60,9 @@ QVariantMap holdingOf(TableStore *store, const QString &account, const QString &
 
 double priceOf(const QString &symbol, const QString &account = kBank)
 {
-    return holdingOf(Tillwick1->ClientDataSet1, account, symbol).value(QStringLiteral("Price")).toDouble();
+    return holdingOf(Tillwick1->stores()->holdings(), account, symbol)
+            .value(QStringLiteral("Price"))
+            .toDouble();
 }
 
 // Clicks the button when the server has been asked for target, from the event loop of the run.
@@ -81,7 +84,7 @@ void whenAsked(LoopbackHttpServer &server, const QByteArray &target, std::functi
 
 int historyRows()
 {
-    TableStore *h = Tillwick1->ClientDataSet3;
+    TableStore *h = Tillwick1->stores()->history();
     h->setFilter(QString());
     return h->recordCount();
 }
@@ -178,9 +181,9 @@ void TestQuoteRun::walksTheSuffixes()
     QCOMPARE(Tillwick1->TreeView1->topLevelItem(0)->child(0)->text(0),
              QStringLiteral("MSFT - MSFT Inc - 10 x 420.5 = 4205"));
     QCOMPARE(historyRows(), 1);
-    QCOMPARE(Tillwick1->ClientDataSet3->value(QStringLiteral("TranType")).toString(),
+    QCOMPARE(Tillwick1->stores()->history()->value(QStringLiteral("TranType")).toString(),
              QStringLiteral("Chart"));
-    QCOMPARE(Tillwick1->ClientDataSet3->value(QStringLiteral("Price")).toDouble(), 420.5);
+    QCOMPARE(Tillwick1->stores()->history()->value(QStringLiteral("Price")).toDouble(), 420.5);
 
     app.restart(); // Summary.cds was written by the run
     QCOMPARE(priceOf(QStringLiteral("MSFT")), 420.5);
@@ -267,12 +270,12 @@ void TestQuoteRun::quantityAndPercentRules()
     m_server->answer(page("petr4:NYSE"), 200, fixture("gf_quote_PETR4.html"));
     QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
 
-    const QVariantMap apple = holdingOf(Tillwick1->ClientDataSet1, kBank, QStringLiteral("AAPL"));
+    const QVariantMap apple = holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("AAPL"));
     QCOMPARE(apple.value(QStringLiteral("Price")).toDouble(), 311.23);
     QCOMPARE(apple.value(QStringLiteral("Quantity")), QVariant(0.0));
     QCOMPARE(apple.value(QStringLiteral("Extension")).toDouble(), 0.0);
     QCOMPARE(apple.value(QStringLiteral("PercentDiff")).toDouble(), 0.0);
-    const QVariantMap petro = holdingOf(Tillwick1->ClientDataSet1, kBank, QStringLiteral("PETR4"));
+    const QVariantMap petro = holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("PETR4"));
     QCOMPARE(petro.value(QStringLiteral("Price")).toDouble(), 47.37);
     QCOMPARE(petro.value(QStringLiteral("PercentDiff")).toDouble(), 0.0);
     QCOMPARE(petro.value(QStringLiteral("LastUpdated")).toDateTime(), stamp);
@@ -291,12 +294,12 @@ void TestQuoteRun::averageCostsFirstWhenChosen()
     m_server->answer(page("ibm:NYSE"), 200, markerPage("30"));
     Tillwick1->CHKAVCST->setChecked(true);
     QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
-    const QVariantMap ibm = holdingOf(Tillwick1->ClientDataSet1, kBank, QStringLiteral("IBM"));
+    const QVariantMap ibm = holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("IBM"));
     QCOMPARE(ibm.value(QStringLiteral("Quantity")).toDouble(), 20.0); // from the transactions
     QCOMPARE(ibm.value(QStringLiteral("Price")).toDouble(), 30.0);
     QCOMPARE(ibm.value(QStringLiteral("Extension")).toDouble(), 600.0);
     QCOMPARE(Tillwick1->SKIP_FLG, false);
-    TableStore *h = Tillwick1->ClientDataSet3;
+    TableStore *h = Tillwick1->stores()->history();
     h->last();
     QCOMPARE(h->value(QStringLiteral("AveCost")).toDouble(), 15.0);
 }
@@ -428,7 +431,7 @@ void TestQuoteRun::allQuotesOverThreeAccounts()
 
     QCOMPARE(historyOnDiskDuringLastRun, 0);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("300"));
-    Tillwick1->ClientDataSet1->setFilter(QString());
+    Tillwick1->stores()->holdings()->setFilter(QString());
     for (int i = 0; i < accounts.size(); ++i)
         QCOMPARE(priceOf(QStringLiteral("S") + QString::number(i), accounts[i]), double(i + 2));
     QVERIFY2(Tillwick1->Label11->text().endsWith(QStringLiteral("Running Total:   90.0000")),
@@ -578,8 +581,8 @@ void TestQuoteRun::holdingsMenuRefusedDuringARun()
         Tillwick1->pmnuAddRow->trigger();
     });
     QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 2);
-    QCOMPARE(Tillwick1->ClientDataSet1->indexFieldNames(), QStringLiteral("AccountNo;Symbol"));
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 2);
+    QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), QStringLiteral("AccountNo;Symbol"));
     QCOMPARE(priceOf(QStringLiteral("IBM")), 11.0);
 }
 
@@ -622,7 +625,7 @@ void TestQuoteRun::names()
     (allNames ? ReName1->RDName2 : ReName1->RDName1)->setChecked(true);
     QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);
 
-    TableStore *s = Tillwick1->ClientDataSet1;
+    TableStore *s = Tillwick1->stores()->holdings();
     QCOMPARE(holdingOf(s, kBank, QStringLiteral("AAPL")).value(QStringLiteral("Name")).toString(), names[0]);
     QCOMPARE(holdingOf(s, kBank, QStringLiteral("JPM")).value(QStringLiteral("Name")).toString(), names[1]);
     QCOMPARE(m_server->requestedTargets().size(), requests);
@@ -660,17 +663,17 @@ void TestQuoteRun::namesKeepTheGridsOrder()
     };
     const QStringList before = symbols();
     QCOMPARE(before, byPrice ? QStringList({"ZZZ", "JPM", "AAPL"}) : QStringList({"AAPL", "JPM", "ZZZ"}));
-    const QString order = Tillwick1->ClientDataSet1->indexFieldNames();
-    const QString viewOrder = Tillwick1->ClientDataSet6->indexFieldNames();
+    const QString order = Tillwick1->stores()->holdings()->indexFieldNames();
+    const QString viewOrder = Tillwick1->stores()->holdingsView()->indexFieldNames();
 
     Tillwick1->TRenameBtnClick();
     QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);
-    QCOMPARE(
-            holdingOf(Tillwick1->ClientDataSet1, kBank, QStringLiteral("AAPL")).value(QStringLiteral("Name")),
-            QVariant(QStringLiteral("Apple Inc")));
+    QCOMPARE(holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("AAPL"))
+                     .value(QStringLiteral("Name")),
+             QVariant(QStringLiteral("Apple Inc")));
     QCOMPARE(symbols(), before);
-    QCOMPARE(Tillwick1->ClientDataSet1->indexFieldNames(), order);
-    QCOMPARE(Tillwick1->ClientDataSet6->indexFieldNames(), viewOrder);
+    QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), order);
+    QCOMPARE(Tillwick1->stores()->holdingsView()->indexFieldNames(), viewOrder);
 }
 
 void TestQuoteRun::noQuotesWhileNamesAreFetched()
@@ -692,9 +695,9 @@ void TestQuoteRun::noQuotesWhileNamesAreFetched()
     Tillwick1->TRenameBtnClick();
     QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);
     QCOMPARE(m_server->requestedTargets().size(), 1); // the name only, no quote page
-    QCOMPARE(
-            holdingOf(Tillwick1->ClientDataSet1, kBank, QStringLiteral("AAPL")).value(QStringLiteral("Name")),
-            QVariant(QStringLiteral("Apple Inc")));
+    QCOMPARE(holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("AAPL"))
+                     .value(QStringLiteral("Name")),
+             QVariant(QStringLiteral("Apple Inc")));
 }
 
 void TestQuoteRun::markersAtStart_data()

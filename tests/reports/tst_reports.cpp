@@ -6,6 +6,7 @@
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "reports/PrntPrmt.h"
 #include "reports/ReportFormat.h"
@@ -736,9 +737,9 @@ void TestReports::storesAreLeftAsTheyWere()
     Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
     clickGridRow(Tillwick1->StringGrid4, 1);
     clickGridRow(Tillwick1->StringGrid2, 1);
-    TableStore *s2 = Tillwick1->ClientDataSet2;
-    TableStore *s3 = Tillwick1->ClientDataSet3;
-    TableStore *s6 = Tillwick1->ClientDataSet6;
+    TableStore *s2 = Tillwick1->stores()->transactions();
+    TableStore *s3 = Tillwick1->stores()->history();
+    TableStore *s6 = Tillwick1->stores()->holdingsView();
     s3->setRecNo(1);
     const QString before2 = storeState(s2), before3 = storeState(s3), before6 = storeState(s6);
     QCOMPARE(s2->recNo(), 1);
@@ -842,7 +843,7 @@ void TestReports::sameSymbolInTwoAccounts()
           {}});
     Tillwick1->CheckBox5->setChecked(true);
     Tillwick1->ApplyDisplayAll();
-    QCOMPARE(Tillwick1->ClientDataSet6->rowsShown(), 2);
+    QCOMPARE(Tillwick1->stores()->holdingsView()->rowsShown(), 2);
     const QList<QStringList> rows = exportCsv(Report::Purchase, QStringLiteral("two.csv"));
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.at(1).mid(0, 4), (QStringList{kAcc, "IBM", "IBM Inc", "10"}));
@@ -858,7 +859,7 @@ void TestReports::waitsForAnEntryBeingMade()
 {
     AppSession app;
     seed(app, {{}, {holding(QStringLiteral("IBM"), 10, 150, 100)}, {}, {}});
-    TableStore *s2 = Tillwick1->ClientDataSet2;
+    TableStore *s2 = Tillwick1->stores()->transactions();
     QVERIFY(s2->append());
     const int before = s2->recordCount();
     const QString path = QDir::current().filePath(QStringLiteral("busy.csv"));
@@ -1002,7 +1003,7 @@ void TestReports::renderPictures()
     seed(app, {{}, holdings, transactions, history});
     QDir().mkpath(folder);
     // The data too, so the program can be started on it: (cd folder && tillwick).
-    QVERIFY(Tillwick1->ClientDataSet1->write());
+    QVERIFY(Tillwick1->stores()->holdings()->write());
     QDir().mkpath(folder + QStringLiteral("/DataFiles"));
     for (const char *file : {"Accounts.cds", "Summary.cds", "Purchases.cds", "History.cds"}) {
         const QString to = folder + QStringLiteral("/DataFiles/") + QLatin1String(file);

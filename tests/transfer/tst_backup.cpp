@@ -4,6 +4,7 @@
 #include "app/Tillwick.h"
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -125,7 +126,7 @@ void TestBackup::unreadableTableIsNotBackedUp()
     }
     MessageBox::setNextAnswer(QMessageBox::Ok); // told at start that the history cannot be read
     app.start();
-    QCOMPARE(Tillwick1->ClientDataSet3->recordCount(), 0);
+    QCOMPARE(Tillwick1->stores()->history()->recordCount(), 0);
 
     QTemporaryDir folder;
     const QString backup = folder.filePath(QStringLiteral("History.cds"));
@@ -174,7 +175,7 @@ void TestBackup::restoreOnlyWhatTheFolderHolds()
     QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Restored."));
     QCOMPARE(topLines(), QStringList({"100 - Bank - A", "300 - Savings - C"}));
     QCOMPARE(bytesOf(app.dataPath(QStringLiteral("Summary.cds"))), summaryBefore);
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
 }
 
 void TestBackup::nameWithoutSeparatorIsTheFolder()
@@ -204,7 +205,7 @@ void TestBackup::unreadableBackupIsNotRestored()
              qPrintable(MessageBox::lastText()));
     QVERIFY(Tillwick1->Label10->text() != QStringLiteral(" Files Restored."));
     QCOMPARE(bytesOf(app.dataPath(QStringLiteral("Summary.cds"))), summaryBefore);
-    QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
+    QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
 }
 
 // A holding edited and posted, not yet written, then a restore: the restored rows are what the
@@ -220,12 +221,12 @@ void TestBackup::restoreReplacesUnwrittenEdits()
                holdingRecord(kBank, QStringLiteral("T"), 4, 20, 15)});
     clickAccountLine(0);
     editCell(Tillwick1->StringGrid1, 0, 6, QStringLiteral("33"));
-    QVERIFY(Tillwick1->ClientDataSet1->hasUnwrittenChanges());
+    QVERIFY(Tillwick1->stores()->holdings()->hasUnwrittenChanges());
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
     run(true, folder.filePath(QStringLiteral("Restore.d")));
     QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Restored."));
-    for (TableStore *store : {Tillwick1->ClientDataSet1, Tillwick1->ClientDataSet6}) {
+    for (TableStore *store : {Tillwick1->stores()->holdings(), Tillwick1->stores()->holdingsView()}) {
         store->setFilter(QString());
         QCOMPARE(store->recordCount(), 2);
         QVERIFY(store->locate(QStringLiteral("Symbol"), QStringLiteral("IBM")));

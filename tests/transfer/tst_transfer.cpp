@@ -6,6 +6,7 @@
 #include "app/Windows.h"
 #include "binding/StringGrid.h"
 #include "data/Layouts.h"
+#include "data/Stores.h"
 #include "data/TableStore.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -234,8 +235,8 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
     app.stop();
     if (yes) {
         app.start();
-        QCOMPARE(Tillwick1->ClientDataSet1->recordCount(), 1);
-        QCOMPARE(Tillwick1->ClientDataSet1->value(QStringLiteral("Symbol")).toString(),
+        QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
+        QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Symbol")).toString(),
                  QStringLiteral("SEND"));
     }
 }
