@@ -2,11 +2,13 @@
 # make test  installs what is missing, builds and runs every test
 # make bench builds and runs the benchmarks
 # make sanitize builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
+# make tsan builds the tests of what runs on other threads with ThreadSanitizer and runs them
 # make format-check fails on a file that clang-format would change
 # make fuzz builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 300)
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 SANITIZE_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
@@ -14,7 +16,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 export TILLWICK_PEER_SCOPE ?= loopback
 
-.PHONY: run test bench sanitize fuzz build deps format format-check clean
+.PHONY: run test bench sanitize tsan fuzz build deps format format-check clean
 
 deps:
 	@scripts/install-deps
@@ -50,6 +52,13 @@ sanitize: deps
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Only the tests labelled "threads": the rest run on one thread, where a race cannot happen.
+tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+		-DTILLWICK_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target tillwick_thread_tests
+	@cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L threads
+
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTILLWICK_BUILD_TESTS=OFF -DTILLWICK_BUILD_FUZZ=ON >/dev/null
@@ -64,4 +73,4 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	@rm -rf $(BUILD_DIR) $(BENCH_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)
