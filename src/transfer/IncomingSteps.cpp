@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QJsonObject>
-#include <QRandomGenerator>
 
 using namespace PeerWire;
 using Kind = IncomingSteps::Step::Kind;
@@ -15,20 +14,13 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("IncomingSteps", text);
 }
-
-QByteArray randomNonce()
-{
-    QByteArray nonce(kNonce, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), kNonce / 4);
-    return nonce;
-}
 } // namespace
 
 IncomingSteps::IncomingSteps(Policy policy)
     : m_policy(std::move(policy))
 {
     if (m_policy.nonce.size() != kNonce)
-        m_policy.nonce = randomNonce();
+        m_policy.nonce = pairingNonce();
 }
 
 QString IncomingSteps::notPairedReason()

@@ -1,11 +1,14 @@
 #include "transfer/Pairing.h"
 
+#include "transfer/PeerWire.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -19,6 +22,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("PairedCopies", text);
 }
 } // namespace
+
+QByteArray pairingNonce()
+{
+    QByteArray nonce(PeerWire::kNonce, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), nonce.size() / 4);
+    return nonce;
+}
 
 QByteArray pairingCommitment(const QByteArray &nonce)
 {

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+// A fresh random nonce for one side of a pairing.
+QByteArray pairingNonce();
+
 // What the sender of a pairing commits to before it sees the receiver's nonce.
 QByteArray pairingCommitment(const QByteArray &nonce);
 

@@ -522,11 +522,7 @@ void PeerManager::runSteps(const std::shared_ptr<Incoming> &in, const QList<Inco
         }
         case Kind::Paired: {
             m_pairingAsked = 0;
-            m_pairedCopies.add({in->steps->peerName(), in->fingerprint, QDateTime::currentDateTime()});
-            QString error;
-            if (!m_pairedCopies.save(&error))
-                qWarning("%s", qPrintable(error));
-            emit pairedCopiesChanged();
+            keepPaired(in->steps->peerName(), in->fingerprint);
             emit pairingEnded(true, {});
             break;
         }
@@ -550,6 +546,15 @@ void PeerManager::answerPairing(quint64 ticket, bool yes)
     runSteps(in, in->steps->answerPairing(yes));
     if (!in->finished)
         restartIdle(in);
+}
+
+void PeerManager::keepPaired(const QString &name, const QByteArray &fingerprint)
+{
+    m_pairedCopies.add({name, fingerprint, QDateTime::currentDateTime()});
+    QString error;
+    if (!m_pairedCopies.save(&error))
+        qWarning("%s", qPrintable(error));
+    emit pairedCopiesChanged();
 }
 
 bool PeerManager::forgetPairedCopy(const QByteArray &fingerprint)
@@ -695,8 +700,7 @@ bool PeerManager::ensurePaired(Outgoing &out)
         return true;
 
     // Committed before the receiver's nonce is seen, so neither side can steer the code.
-    QByteArray nonce(kNonce, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), kNonce / 4);
+    const QByteArray nonce = pairingNonce();
     const auto refused = [this](const std::optional<QJsonObject> &message) {
         m_error = message && message->value(QStringLiteral("t")).toString() == QLatin1String("denied")
                           ? tr("the other copy refused to pair: %1")
@@ -728,12 +732,8 @@ bool PeerManager::ensurePaired(Outgoing &out)
         m_error = yes ? tr("the other screen did not show the same code") : tr("the code was not confirmed");
         return false;
     }
-    m_pairedCopies.add({out.name, out.fingerprint, QDateTime::currentDateTime()});
-    QString error;
-    if (!m_pairedCopies.save(&error))
-        qWarning("%s", qPrintable(error));
+    keepPaired(out.name, out.fingerprint);
     out.knowsUs = true;
-    emit pairedCopiesChanged();
     return true;
 }
 

@@ -161,6 +161,8 @@ private:
     void finishIncoming(quint64 ticket);
     QString pairingRefusal(const QHostAddress &address) const;
     bool ensurePaired(Outgoing &out);
+    // Both sides said Yes: kept on disk at once, so the pairing outlives this run.
+    void keepPaired(const QString &name, const QByteArray &fingerprint);
     bool isLockedOut(const QHostAddress &address) const;
     void countWrongPassword(const QHostAddress &address);
     const RemoteManager *pairedManager(const QByteArray &copyId) const;

@@ -13,7 +13,9 @@ bool isText(const QJsonValue &v)
     return v.isString() && v.toString().size() <= kMaxText;
 }
 
-QByteArray hexField(const QJsonObject &o, const QString &name, int size)
+} // namespace
+
+QByteArray hexBytes(const QJsonObject &o, const QString &name, int size)
 {
     const QJsonValue v = o.value(name);
     if (!v.isString() || v.toString().size() != size * 2)
@@ -22,7 +24,6 @@ QByteArray hexField(const QJsonObject &o, const QString &name, int size)
     const QByteArray bytes = QByteArray::fromHex(hex);
     return bytes.size() == size && bytes.toHex() == hex.toLower() ? bytes : QByteArray();
 }
-} // namespace
 
 QByteArray encodeDatagram(const Datagram &d)
 {
@@ -60,7 +61,7 @@ std::optional<Datagram> decodeDatagram(const QByteArray &bytes)
         d.kind = Datagram::Kind::Bye;
     else
         return std::nullopt;
-    d.copyId = hexField(o, QStringLiteral("id"), 16);
+    d.copyId = hexBytes(o, QStringLiteral("id"), 16);
     if (d.copyId.isEmpty())
         return std::nullopt;
     if (d.kind != Datagram::Kind::Announce)
@@ -68,7 +69,7 @@ std::optional<Datagram> decodeDatagram(const QByteArray &bytes)
     const QJsonValue manager = o.value(QStringLiteral("manager"));
     const QJsonValue profiles = o.value(QStringLiteral("profiles"));
     const int port = o.value(QStringLiteral("port")).toInt(-1);
-    d.fingerprint = hexField(o, QStringLiteral("fp"), 32);
+    d.fingerprint = hexBytes(o, QStringLiteral("fp"), 32);
     if (!isText(manager) || !profiles.isArray() || profiles.toArray().size() > kMaxProfiles || port < 1
         || port > 65535 || d.fingerprint.isEmpty())
         return std::nullopt;
@@ -174,11 +175,6 @@ QJsonObject pairReveal(const QByteArray &nonce)
 QJsonObject pairAnswer(bool yes)
 {
     return {{kType, QStringLiteral("pairanswer")}, {QStringLiteral("yes"), yes}};
-}
-
-QByteArray hexBytes(const QJsonObject &message, const QString &field, int size)
-{
-    return hexField(message, field, size);
 }
 
 std::optional<StreamHeader> readStreamHeader(const QJsonObject &message)

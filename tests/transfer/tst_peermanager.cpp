@@ -109,10 +109,8 @@ bool pair(PeerManager &m, const RemoteManager &other)
     return listed.wait(2000);
 }
 
-// A client that speaks the wire itself, as a hostile copy could; with an identity, it shows that
-// certificate.
-std::unique_ptr<QSslSocket>
-rawClient(const RemoteManager &to, const QString &password, const PeerIdentity *identity = nullptr)
+// A TLS connection to a copy that says nothing yet; with an identity, it shows that certificate.
+std::unique_ptr<QSslSocket> openTls(const RemoteManager &to, const PeerIdentity *identity = nullptr)
 {
     auto s = std::make_unique<QSslSocket>();
     QSslConfiguration c = identity ? peerTlsConfiguration(*identity, QSslSocket::VerifyNone)
@@ -120,6 +118,15 @@ rawClient(const RemoteManager &to, const QString &password, const PeerIdentity *
     c.setPeerVerifyMode(QSslSocket::VerifyNone);
     s->setSslConfiguration(c);
     s->connectToHostEncrypted(to.address.toString(), to.port);
+    return s;
+}
+
+// A client that speaks the wire itself, as a hostile copy could; with an identity, it shows that
+// certificate.
+std::unique_ptr<QSslSocket>
+rawClient(const RemoteManager &to, const QString &password, const PeerIdentity *identity = nullptr)
+{
+    auto s = openTls(to, identity);
     // The server lives on this thread: wait with its events running.
     if (!QTest::qWaitFor([&] { return s->isEncrypted(); }, 5000))
         return nullptr;
@@ -578,11 +585,7 @@ void TestPeerManager::silentConnectionsAreClosed()
     b.manager->setIdleLimits(300, 300);
     QVERIFY(copies.start());
     // One that never says hello, and one that stops in the middle of a stream.
-    auto silent = std::make_unique<QSslSocket>();
-    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-    c.setPeerVerifyMode(QSslSocket::VerifyNone);
-    silent->setSslConfiguration(c);
-    silent->connectToHostEncrypted(target.address.toString(), target.port);
+    std::unique_ptr<QSslSocket> silent = openTls(target);
     std::unique_ptr<QSslSocket> stalled = rawClient(target, kPassword, &sender.identity);
     QVERIFY(stalled);
     stalled->write(PeerWire::frame(PeerWire::streamHeader(QStringLiteral("FileSummary.cds2"), 100)) + "half");
@@ -597,15 +600,9 @@ void TestPeerManager::connectionsAreBounded()
     TwoCopies copies;
     QVERIFY(copies.start());
     const RemoteManager &target = copies.target;
-    QList<std::shared_ptr<QSslSocket>> flood;
-    for (int i = 0; i < 30; ++i) {
-        auto s = std::make_shared<QSslSocket>();
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setPeerVerifyMode(QSslSocket::VerifyNone);
-        s->setSslConfiguration(c);
-        s->connectToHostEncrypted(target.address.toString(), target.port);
-        flood.append(s);
-    }
+    std::vector<std::unique_ptr<QSslSocket>> flood;
+    for (int i = 0; i < 30; ++i)
+        flood.push_back(openTls(target));
     QTest::qWait(1500);
     const auto open = std::count_if(flood.cbegin(), flood.cend(), [](const auto &s) {
         return s->state() == QAbstractSocket::ConnectedState;
