@@ -2,11 +2,11 @@
 
 // What the benchmarks that drive the real main window share: seeding the tables, starting and
 // stopping the windows, and the table of figures they print.
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "data/DateText.h"
-#include "data/Layouts.h"
-#include "data/TableStore.h"
+#include "core/data/DateText.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableStore.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
 
 #include <QApplication>
 #include <QByteArray>

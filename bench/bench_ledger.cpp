@@ -5,9 +5,9 @@
 // Usage: bench_ledger [history rows]   (default 1000000)
 #include "BenchNames.h"
 #include "BenchSupport.h"
-#include "data/TableStore.h"
-#include "data/TextHelpers.h"
-#include "ledger/AverageCost.h"
+#include "core/data/TableStore.h"
+#include "core/data/TextHelpers.h"
+#include "core/ledger/AverageCost.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -7,7 +7,7 @@
 // Usage: bench_quoterun [history rows]   (default 1000000, as bench_ledger)
 #include "BenchNames.h"
 #include "BenchSupport.h"
-#include "binding/StringGrid.h"
+#include "gui/binding/StringGrid.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QAbstractItemModel>

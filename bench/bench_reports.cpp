@@ -5,8 +5,8 @@
 #include "BenchNames.h"
 #include "BenchSupport.h"
 
-#include "reports/PrntPrmt.h"
-#include "reports/ReportFormat.h"
+#include "core/reports/ReportFormat.h"
+#include "gui/reports/PrntPrmt.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -4,10 +4,10 @@
 //
 // Usage: bench_tablestore [rows]   (default 1000000)
 #include "BenchNames.h"
-#include "data/DateText.h"
-#include "data/Layouts.h"
-#include "data/TableFile.h"
-#include "data/TableStore.h"
+#include "core/data/DateText.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableFile.h"
+#include "core/data/TableStore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,9 +4,9 @@
 // of bytes through a bare TLS socket pair. Also the memory the process gains during the transfer
 // and the longest the event loop waits meanwhile (both copies share this one loop).
 #include "BenchSupport.h"
-#include "app/MessageBox.h"
-#include "transfer/PeerIdentity.h"
-#include "transfer/PeerManager.h"
+#include "core/transfer/PeerIdentity.h"
+#include "core/transfer/PeerManager.h"
+#include "gui/seams/MessageBox.h"
 
 #include <QEventLoop>
 #include <QSslServer>

@@ -2,8 +2,8 @@
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
-#include "data/Filter.h"
-#include "data/TableStore.h"
+#include "core/data/Filter.h"
+#include "core/data/TableStore.h"
 
 #include <QDateTime>
 

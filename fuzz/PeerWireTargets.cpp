@@ -3,8 +3,8 @@
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
-#include "transfer/IncomingSteps.h"
-#include "transfer/PeerWire.h"
+#include "core/transfer/IncomingSteps.h"
+#include "core/transfer/PeerWire.h"
 
 using namespace PeerWire;
 

@@ -2,9 +2,9 @@
 #include "FuzzInput.h"
 #include "FuzzTargets.h"
 
-#include "quotes/PriceLookup.h"
-#include "quotes/PriceText.h"
-#include "quotes/SearchCodes.h"
+#include "core/quotes/PriceLookup.h"
+#include "core/quotes/PriceText.h"
+#include "core/quotes/SearchCodes.h"
 
 #include <cmath>
 

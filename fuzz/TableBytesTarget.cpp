@@ -4,9 +4,9 @@
 #include "FuzzScratch.h"
 #include "FuzzTargets.h"
 
-#include "data/Layouts.h"
-#include "data/TableFile.h"
-#include "data/TableStore.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableFile.h"
+#include "core/data/TableStore.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 #include "FuzzScratch.h"
 #include "FuzzTargets.h"
 
-#include "data/Layouts.h"
-#include "data/TableStore.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableStore.h"
 
 #include <QFile>
 

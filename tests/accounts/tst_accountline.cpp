@@ -1,4 +1,4 @@
-#include "accounts/AccountLine.h"
+#include "core/data/AccountLine.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // Saving the account panel: one account per number, an edit keeps what the panel does not show,
 // and a "New Account" line that was never saved takes no holdings.
-#include "app/MessageBox.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "data/Stores.h"
-#include "data/TableStore.h"
+#include "core/data/Stores.h"
+#include "core/data/TableStore.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"

@@ -1,5 +1,5 @@
 // The lock that keeps a second running copy off a data folder, and takes over one left by a crash.
-#include "app/DataFolderLock.h"
+#include "gui/app/DataFolderLock.h"
 #include "support/GoneOwnerLock.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // What the user finishes in a grid is on disk before the next thing they do: a copy of the program
 // makes a change, and is killed as the next key reaches it, without Quit or Save; the files it
 // leaves must hold the change.
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "binding/StringGrid.h"
-#include "quotes/GridColumns.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/binding/StringGrid.h"
+#include "gui/quotes/GridColumns.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/ScopedWorkDir.h"

@@ -1,11 +1,11 @@
 // Every style chosen in the main window as a user does: the figures of the grids, the lines of the
 // tree and the text of the edit boxes read against what they are drawn on, and the style list shows
 // every name whole.
-#include "app/MessageBox.h"
-#include "app/Options.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "binding/StringGrid.h"
+#include "gui/app/Options.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/binding/StringGrid.h"
+#include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/Contrast.h"
 #include "support/Records.h"

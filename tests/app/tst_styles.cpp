@@ -1,6 +1,6 @@
 // The style sheets shipped beside the program: every listed style has its file, each file parses,
 // and the colours it gives leave the grid text, selections and disabled buttons readable.
-#include "app/Options.h"
+#include "gui/app/Options.h"
 #include "support/Contrast.h"
 
 #include <QApplication>

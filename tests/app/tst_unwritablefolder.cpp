@@ -1,11 +1,11 @@
 // A data folder that cannot be written: told at start and at the first failed save of each file,
 // nothing on disk touched, and the unsaved rows written by the first save that succeeds.
 // Root writes anywhere, so the test gives root's rights up and runs as nobody.
-#include "app/MessageBox.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "data/Stores.h"
-#include "data/TableStore.h"
+#include "core/data/Stores.h"
+#include "core/data/TableStore.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"

@@ -1,8 +1,8 @@
 // Edit boxes and drop-down lists bound to a field of the current row.
-#include "app/MessageBox.h"
-#include "binding/FieldBinder.h"
-#include "binding/FieldText.h"
-#include "data/TableStore.h"
+#include "core/data/FieldText.h"
+#include "core/data/TableStore.h"
+#include "gui/binding/FieldBinder.h"
+#include "gui/seams/MessageBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

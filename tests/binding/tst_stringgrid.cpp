@@ -1,7 +1,7 @@
 // The grid over a store: cursor in step both ways, editing cells, messages, menus, layout.
-#include "app/MessageBox.h"
-#include "binding/StringGrid.h"
-#include "data/TableStore.h"
+#include "core/data/TableStore.h"
+#include "gui/binding/StringGrid.h"
+#include "gui/seams/MessageBox.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The table model over a store: cell texts, following the store's changes, and cell edits.
-#include "binding/TableModel.h"
-#include "data/TableStore.h"
+#include "core/data/TableStore.h"
+#include "gui/binding/TableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

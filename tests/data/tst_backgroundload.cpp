@@ -1,8 +1,8 @@
 // A store that reads its rows in the background is open at once, answers every call that needs
 // the rows only once they are all in, and otherwise behaves as a store that read them at open.
-#include "binding/TableModel.h"
-#include "data/BackgroundLoad.h"
-#include "data/TableStore.h"
+#include "core/data/BackgroundLoad.h"
+#include "core/data/TableStore.h"
+#include "gui/binding/TableModel.h"
 #include "support/ScopedWorkDir.h"
 #include "support/SqlFile.h"
 

@@ -4,7 +4,7 @@
 // itself after every write: a marker row says which step was written last and how many step rows
 // there are; step rows carry their step number, contiguous and ending at the marker's. Any mix of
 // two writes breaks that.
-#include "data/TableStore.h"
+#include "core/data/TableStore.h"
 #include "support/Sanitizers.h"
 #include "support/ScopedWorkDir.h"
 

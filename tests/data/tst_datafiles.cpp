@@ -1,8 +1,8 @@
 // Opening the program's tables in a fresh data folder, and finding the style files.
 #include "BuildInfo.h"
-#include "data/DataFiles.h"
-#include "data/Layouts.h"
-#include "data/TableStore.h"
+#include "core/data/DataFiles.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableStore.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QDir>

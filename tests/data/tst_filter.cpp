@@ -1,4 +1,4 @@
-#include "data/Filter.h"
+#include "core/data/Filter.h"
 
 #include <QDateTime>
 #include <QTest>

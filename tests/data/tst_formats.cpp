@@ -1,6 +1,6 @@
-#include "data/DateText.h"
-#include "data/NumberFormat.h"
-#include "data/TextHelpers.h"
+#include "core/data/DateText.h"
+#include "core/data/NumberFormat.h"
+#include "core/data/TextHelpers.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Table files whose numbers would size memory or overflow a counter: each opens in a child process
 // held to a memory limit, and a table that has used its last record number refuses new records.
-#include "data/TableStore.h"
+#include "core/data/TableStore.h"
 #include "support/ChildRun.h"
 #include "support/Sanitizers.h"
 #include "support/ScopedWorkDir.h"

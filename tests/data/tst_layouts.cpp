@@ -1,5 +1,5 @@
-#include "data/Layouts.h"
-#include "quotes/GridColumns.h"
+#include "core/data/Layouts.h"
+#include "gui/quotes/GridColumns.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "data/Memory.h"
+#include "core/data/Memory.h"
 
 #include <QTest>
 

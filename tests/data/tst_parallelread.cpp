@@ -1,7 +1,7 @@
 // A table file read in row-id ranges on several connections at once comes back as one connection
 // reads it: the same rows in the same order, keys, nulls and values, one copy of each text.
-#include "data/TableFile.h"
-#include "data/TableStore.h"
+#include "core/data/TableFile.h"
+#include "core/data/TableStore.h"
 #include "support/ScopedWorkDir.h"
 #include "support/SqlFile.h"
 

@@ -1,7 +1,7 @@
 // Rows posted or removed reach the file without a save: soon after the change, never the row
 // still being edited, and a batch of changes is written once at its end.
-#include "data/PostWriter.h"
-#include "data/TableStore.h"
+#include "core/data/PostWriter.h"
+#include "core/data/TableStore.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // An index order lists every live row, sorted by its fields with nulls first and creation order
 // breaking ties, whether one thread counts the rows or a large table is counted in pieces at once.
-#include "data/RowOrder.h"
+#include "core/data/RowOrder.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Rows of a table picked by filter texts, counted and removed beside the stores in use.
-#include "data/RowsByKey.h"
-#include "data/TableStore.h"
-#include "data/TextHelpers.h"
+#include "core/data/RowsByKey.h"
+#include "core/data/TableStore.h"
+#include "core/data/TextHelpers.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QFile>

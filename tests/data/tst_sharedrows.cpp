@@ -1,7 +1,7 @@
 // Stores open on one file share its rows: what one posts or removes the others show at once,
 // each through its own filter and order, and the file is written once.
-#include "binding/TableModel.h"
-#include "data/TableStore.h"
+#include "core/data/TableStore.h"
+#include "gui/binding/TableModel.h"
 #include "support/ScopedWorkDir.h"
 
 #include <QAbstractItemModelTester>

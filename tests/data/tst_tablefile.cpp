@@ -1,5 +1,5 @@
 // Table stores and their files: values back exactly, replaced and unreadable files untouched.
-#include "data/TableStore.h"
+#include "core/data/TableStore.h"
 #include "support/ScopedWorkDir.h"
 #include "support/SqlFile.h"
 

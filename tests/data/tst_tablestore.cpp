@@ -1,5 +1,5 @@
 // The table store in memory: states and hooks, navigation, order, filter, locate, notifications.
-#include "data/TableStore.h"
+#include "core/data/TableStore.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Texts are told apart by every byte and their length, however alike their ends, and keep the
 // numbers they were first given.
-#include "data/Utf8Texts.h"
+#include "core/data/Utf8Texts.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Writes cut short by the file-size limit: each fails in words a user can act on, leaves the file
 // as it was, is told once, and the rows are written by the first write that gets through.
-#include "data/TableStore.h"
-#include "data/WriteFailures.h"
+#include "core/data/TableStore.h"
+#include "core/data/WriteFailures.h"
 #include "support/ChildRun.h"
 #include "support/ScopedWorkDir.h"
 

@@ -1,16 +1,16 @@
 // The help window: which section each Help button opens, moving between sections, the text, and
 // the About box.
 #include "BuildInfo.h"
-#include "accounts/MergeAcc.h"
-#include "app/MessageBox.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "help/HelpText.h"
-#include "help/HelpWin.h"
-#include "ledger/HistArch.h"
-#include "ledger/SelectDate.h"
-#include "quotes/Rename.h"
-#include "reports/PrntPrmt.h"
+#include "core/help/HelpText.h"
+#include "gui/accounts/MergeAcc.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/help/HelpWin.h"
+#include "gui/ledger/HistArch.h"
+#include "gui/ledger/SelectDate.h"
+#include "gui/quotes/Rename.h"
+#include "gui/reports/PrntPrmt.h"
+#include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The lot rule on a holding's transactions: figures worked out by hand.
-#include "ledger/AverageCost.h"
+#include "core/ledger/AverageCost.h"
 
 #include <QTest>
 

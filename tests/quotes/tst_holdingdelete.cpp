@@ -1,11 +1,11 @@
 // Deleting holdings from the Quotes tab takes their transactions and history records with them,
 // so a later holding of the same symbol starts with none.
-#include "app/MessageBox.h"
-#include "app/MessageWin.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "data/Stores.h"
-#include "data/TableStore.h"
+#include "core/data/Stores.h"
+#include "core/data/TableStore.h"
+#include "gui/app/MessageWin.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"

@@ -1,7 +1,7 @@
 // Figures of holdings worked out from field values: one holding, one quote, an account's sums.
-#include "data/Layouts.h"
-#include "data/TableStore.h"
-#include "quotes/HoldingFigures.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableStore.h"
+#include "core/quotes/HoldingFigures.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The HTTP layer against a loopback server that answers well, slowly, wrongly or not at all.
-#include "quotes/HttpClient.h"
+#include "core/quotes/HttpClient.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QNetworkProxy>

@@ -1,8 +1,8 @@
 // The walk through the exchange suffixes, the prefetching of a run and the name lookups.
-#include "quotes/NameLookup.h"
-#include "quotes/PriceLookup.h"
-#include "quotes/QuotePrefetcher.h"
-#include "quotes/ServiceUrls.h"
+#include "core/quotes/NameLookup.h"
+#include "core/quotes/PriceLookup.h"
+#include "core/quotes/QuotePrefetcher.h"
+#include "core/quotes/ServiceUrls.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QFile>

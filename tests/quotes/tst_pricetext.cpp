@@ -1,5 +1,5 @@
 // Prices and names read from quote pages and name-service answers.
-#include "quotes/PriceText.h"
+#include "core/quotes/PriceText.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The quote page markers: defaults, the marker file's rules and its fetch.
-#include "quotes/HttpClient.h"
-#include "quotes/SearchCodes.h"
+#include "core/quotes/HttpClient.h"
+#include "core/quotes/SearchCodes.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 // The report texts and layout that need no window: FormatNumber, the date-time text, CSV fields,
 // and how columns share a page.
-#include "reports/ReportColumns.h"
-#include "reports/ReportFormat.h"
+#include "core/reports/ReportColumns.h"
+#include "core/reports/ReportFormat.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "support/AppSession.h"
 
-#include "app/MessageWin.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "data/Layouts.h"
-#include "data/TableStore.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableStore.h"
+#include "gui/app/MessageWin.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "support/Records.h"
 
-#include "data/DateText.h"
-#include "data/Layouts.h"
-#include "data/TableStore.h"
+#include "core/data/DateText.h"
+#include "core/data/Layouts.h"
+#include "core/data/TableStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "support/WindowDriver.h"
 
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "binding/StringGrid.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/binding/StringGrid.h"
 
 #include <QLineEdit>
 #include <QListWidget>

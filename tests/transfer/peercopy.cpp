@@ -4,10 +4,10 @@
 // standard output, one line each: "ready", "sent: ...", "asked: ...", "restart", "failed: ...".
 //
 //   tillwick_peercopy send|receive [Network|Network_V4|Network_V6] [yes|no]
-#include "app/MessageBox.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "transfer/PeerManager.h"
+#include "core/transfer/PeerManager.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/seams/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The receiver's side of a connection without a socket: hello, streams taken or refused by name and
 // pairing, the pairing exchange and its code, and bytes that are not the protocol.
-#include "transfer/IncomingSteps.h"
-#include "transfer/Pairing.h"
-#include "transfer/PeerWire.h"
+#include "core/transfer/IncomingSteps.h"
+#include "core/transfer/Pairing.h"
+#include "core/transfer/PeerWire.h"
 
 #include <QTest>
 

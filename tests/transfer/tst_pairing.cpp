@@ -1,5 +1,5 @@
 // The pairing code and the kept list of paired copies.
-#include "transfer/Pairing.h"
+#include "core/transfer/Pairing.h"
 
 #include <QFile>
 #include <QRegularExpression>

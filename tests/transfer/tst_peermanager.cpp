@@ -1,8 +1,8 @@
 // Two and three peer managers in one process, on loopback: discovery, the password and its
 // lock-out, pairing by the code both users compare, streams carried whole or not at all, hostile
 // clients (resets, silence, floods, refused names), and a copy that shuts down.
-#include "transfer/PeerManager.h"
-#include "transfer/PeerWire.h"
+#include "core/transfer/PeerManager.h"
+#include "core/transfer/PeerWire.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

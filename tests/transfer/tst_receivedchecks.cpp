@@ -1,6 +1,6 @@
 // Received files are checked off the window's thread, yet told one at a time and in the order
 // they came, whatever the receiver does meanwhile.
-#include "transfer/ReceivedChecks.h"
+#include "core/transfer/ReceivedChecks.h"
 
 #include <QFile>
 #include <QFileInfo>

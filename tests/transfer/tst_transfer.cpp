@@ -1,17 +1,17 @@
 // The main window taking in a transfer from another copy (a peer manager in this test): the
 // first three files kept aside, the question with the fourth, Yes and No, and hostile senders
 // that must leave every data file as it was.
-#include "app/MessageBox.h"
-#include "app/Tillwick.h"
-#include "app/Windows.h"
-#include "binding/StringGrid.h"
-#include "data/Layouts.h"
-#include "data/Stores.h"
-#include "data/TableStore.h"
+#include "core/data/Layouts.h"
+#include "core/data/Stores.h"
+#include "core/data/TableStore.h"
+#include "core/transfer/PeerManager.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/binding/StringGrid.h"
+#include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
-#include "transfer/PeerManager.h"
 
 #include <QBuffer>
 #include <QDir>

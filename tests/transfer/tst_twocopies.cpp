@@ -1,7 +1,7 @@
 // Two running copies of the program, each a process of its own with its own data folder: one sends
 // its four files, the other takes them in and answers the question. First on loopback, then across
 // two hosts made of network namespaces joined by a veth pair, by each way of finding copies.
-#include "data/Layouts.h"
+#include "core/data/Layouts.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 

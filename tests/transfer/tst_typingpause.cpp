@@ -1,5 +1,5 @@
 // The pause in the user's typing that a question waits for, from the times of key presses.
-#include "transfer/TypingPause.h"
+#include "core/transfer/TypingPause.h"
 
 #include <QTest>
 

@@ -1,0 +1,155 @@
+// Quantity and average cost of holdings from their transactions, one holding or a whole account.
+#include "core/data/NumberFormat.h"
+#include "core/data/PostWriter.h"
+#include "core/data/TableStore.h"
+#include "core/data/TextHelpers.h"
+#include "core/ledger/AverageCost.h"
+#include "core/quotes/HoldingFigures.h"
+#include "gui/app/Tillwick.h"
+#include "gui/seams/MessageBox.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace {
+const QString kAveCostPattern = QStringLiteral("#,###,###,###.##");
+const QString kGainPattern = QStringLiteral("#,###,###,##0.00");
+
+// Writes the figures into the holding's row of one summary store and posts it.
+bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
+{
+    if (!store.setRecNo(row) || !store.edit())
+        return false;
+    setHoldingAmount(store, {result.quantity, result.average});
+    return store.post();
+}
+} // namespace
+
+AverageCostResult TTillwick1::shownHoldingLots() const
+{
+    const TableStore &t = *ClientDataSet2;
+    const int transactionField = t.fieldIndex(u"Transaction");
+    const int quantityField = t.fieldIndex(u"Quantity");
+    const int priceField = t.fieldIndex(u"Price");
+    const int dateField = t.fieldIndex(u"TransDateDsp");
+    QList<TransactionLine> lines;
+    lines.reserve(t.rowsShown());
+    for (int row = 0; row < t.rowsShown(); ++row) {
+        lines.append({t.valueAt(row, transactionField).toString(),
+                      t.valueAt(row, quantityField).toDouble(),
+                      t.valueAt(row, priceField).toDouble(),
+                      t.valueAt(row, dateField).toDateTime()});
+    }
+    return averageCost(lines);
+}
+
+void TTillwick1::showRealisedGain(const AverageCostResult &lots,
+                                  const QString &account,
+                                  const QString &symbol)
+{
+    noteStatus(Label21,
+               tr("Realised Gain: %1").arg(formatNumber(lots.realisedGain, kGainPattern)),
+               account,
+               symbol);
+}
+
+void TTillwick1::showChosenHoldingGain()
+{
+    if (!ClientDataSet2->isOpen() || ClientDataSet1->rowsShown() == 0)
+        return;
+    showRealisedGain(shownHoldingLots(),
+                     ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
+                     ClientDataSet1->value(QStringLiteral("Symbol")).toString());
+}
+
+bool TTillwick1::CalcAveCost()
+{
+    TableStore &t = *ClientDataSet2;
+    if (!t.isOpen() || t.rowsShown() == 0)
+        return true;
+    if (t.state() != TableStore::State::Browse)
+        t.post();
+    const AverageCostResult result = shownHoldingLots();
+    t.first();
+    SetupGrid2();
+
+    // The holding is the one these transactions belong to.
+    const QString account = t.value(QStringLiteral("AccountNo")).toString();
+    const QString symbol = t.value(QStringLiteral("Symbol")).toString();
+    const QString name = t.value(QStringLiteral("Name")).toString();
+    if (ClientDataSet6->rowsShown() == 0)
+        return true;
+    bool ok = true;
+    const int viewRow = findHolding(ClientDataSet6, account, symbol);
+    if (viewRow >= 0)
+        ok = updateHolding(*ClientDataSet6, viewRow, result) && ok;
+    const int holdingRow = findHolding(ClientDataSet1, account, symbol);
+    if (holdingRow >= 0)
+        ok = updateHolding(*ClientDataSet1, holdingRow, result) && ok;
+
+    const double viewDifference = ClientDataSet6->value(QStringLiteral("Extension")).toDouble()
+                                  - ClientDataSet6->value(QStringLiteral("Quantity")).toDouble()
+                                            * ClientDataSet6->value(QStringLiteral("AveCost")).toDouble();
+    noteStatus(Label5, name + QStringLiteral(" - ") + symbol, account, symbol);
+    noteStatus(Label10,
+               QStringLiteral("Ave Cost: ") + formatNumber(result.average, kAveCostPattern),
+               account,
+               symbol);
+    noteStatus(Label11,
+               QStringLiteral("Difference: ") + formatNumber(viewDifference, kAveCostPattern),
+               account,
+               symbol);
+    for (QLabel *label : {Label5, Label10, Label11})
+        label->repaint();
+    // Paint, but run no other command in the middle of a batch.
+    QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    if (!SKIP_FLG) {
+        showRealisedGain(result, account, symbol);
+        ClientDataSet6->write();
+    }
+    return ok;
+}
+
+bool TTillwick1::CalcAccountAveCosts()
+{
+    // The holdings are taken first: recalculating may reorder them (sorted by average cost).
+    QList<std::pair<QString, QString>> holdings;
+    const int accountField = ClientDataSet1->fieldIndex(u"AccountNo");
+    const int symbolField = ClientDataSet1->fieldIndex(u"Symbol");
+    for (int row = 0; row < ClientDataSet1->rowsShown(); ++row) {
+        holdings.append({ClientDataSet1->valueAt(row, accountField).toString(),
+                         ClientDataSet1->valueAt(row, symbolField).toString()});
+    }
+    if (!ClientDataSet2->isOpen())
+        OpenDataFile2();
+    const QScopedValueRollback skip(SKIP_FLG, true);
+    const PostWriter::Batch batch(m_postWriter);
+    for (const auto &[account, symbol] : std::as_const(holdings)) {
+        const int row = findHolding(ClientDataSet1, account, symbol);
+        if (row < 0 || !ClientDataSet1->setRecNo(row))
+            return false;
+        ClientDataSet2->setFilter(holdingFilter(account, symbol));
+        ClientDataSet2->first();
+        const QVariant firstQuantity = ClientDataSet2->value(QStringLiteral("Quantity"));
+        if (ClientDataSet1->value(QStringLiteral("Quantity")).toDouble() != 0
+            && (firstQuantity.isNull() || firstQuantity.toDouble() != 0)) {
+            if (!CalcAveCost())
+                return false;
+        }
+    }
+    return true;
+}
+
+void TTillwick1::TClcAveCstClick()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
+    ClientDataSet1->first();
+    if (CalcAccountAveCosts())
+        ClientDataSet1->write();
+    SKIP_FLG = false;
+    QGuiApplication::restoreOverrideCursor();
+}

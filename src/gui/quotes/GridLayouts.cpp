@@ -1,0 +1,84 @@
+// Column layouts of the five grids of the main window.
+#include "gui/app/Tillwick.h"
+#include "gui/binding/StringGrid.h"
+#include "gui/quotes/GridColumns.h"
+
+#include <QMenu>
+
+namespace {
+struct Layout
+{
+    std::initializer_list<int> hidden;
+    std::initializer_list<std::pair<int, const char *>> headers;
+    int firstWide;
+    int lastWide;
+    int width;
+};
+
+// An empty grid is laid out too: its headers are what the user sees of it.
+bool apply(StringGrid *grid, const Layout &layout)
+{
+    if (!grid || grid->columnCount() < 1)
+        return false;
+    grid->setUpdatesEnabled(false);
+    for (int column : layout.hidden)
+        grid->hideColumn(column);
+    for (const auto &[column, header] : layout.headers)
+        grid->setHeaderText(column, QString::fromLatin1(header));
+    for (int column = layout.firstWide; column <= layout.lastWide && column < grid->columnCount(); ++column)
+        grid->setColumnWidth(column, layout.width);
+    grid->setUpdatesEnabled(true);
+    return true;
+}
+
+namespace H = HoldingColumn;
+namespace T = TransactionColumn;
+
+const std::initializer_list<int> kKeyColumns = {H::ID, H::FrstAccountNo, H::AccountNo};
+const std::initializer_list<std::pair<int, const char *>> kSummaryHeaders
+        = {{H::AveCost, "Ave Cost"}, {H::PercentDiff, "Percent"}, {H::LastUpdated, "Last Updated"}};
+} // namespace
+
+void TTillwick1::SetupGrid1()
+{
+    if (!apply(StringGrid1, {kKeyColumns, kSummaryHeaders, H::Symbol, H::LastUpdated, 160}))
+        return;
+    for (int column : {H::Name, H::Quantity, H::Price})
+        StringGrid1->setColumnWidth(column, 100);
+    StringGrid1->setColumnWidth(H::LastUpdated, 160);
+}
+
+void TTillwick1::SetupGrid2()
+{
+    if (apply(StringGrid2,
+              {{T::ID, T::FrstAccountNo, T::AccountNo, T::LastUpdated},
+               {{T::TransDateDsp, "Trans Date"}, {T::TransactionDate, "Last Updated"}},
+               T::Name,
+               T::TransactionDate,
+               125}))
+        StringGrid2->setColumnMenu(T::Transaction, PopupMenu2);
+}
+
+void TTillwick1::SetupGrid3()
+{
+    apply(StringGrid3, {kKeyColumns, {}, H::Name, H::LastUpdated, 125});
+}
+
+void TTillwick1::SetupGrid4()
+{
+    apply(StringGrid4, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
+}
+
+void TTillwick1::SetupGrid5()
+{
+    apply(StringGrid5, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
+}
+
+void TTillwick1::SetupAllGrids()
+{
+    SetupGrid1();
+    SetupGrid2();
+    SetupGrid3();
+    SetupGrid4();
+    SetupGrid5();
+}
