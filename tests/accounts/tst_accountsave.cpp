@@ -46,9 +46,9 @@ QMap<QString, QVariantMap> accountsOnDisk(const AppSession &app)
 
 void fillPanel(const QString &number, const QString &name, const QString &desc)
 {
-    Tillwick1->Edit1->setText(number);
-    Tillwick1->Edit2->setText(name);
-    Tillwick1->Edit3->setText(desc);
+    control<QLineEdit>("Edit1")->setText(number);
+    control<QLineEdit>("Edit2")->setText(name);
+    control<QLineEdit>("Edit3")->setText(desc);
 }
 } // namespace
 
@@ -82,13 +82,13 @@ void TestAccountSave::numberOfAnotherAccountAsksFirst()
     seedAndStart(app, twoAccounts());
     clickAccountLine(1);
     if (fromEdit)
-        Tillwick1->pmnuEdit->trigger();
+        control<QAction>("pmnuEdit")->trigger();
     else
-        QTest::mouseClick(Tillwick1->TNewBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("TNewBtn"), Qt::LeftButton);
     fillPanel(kBroker, QStringLiteral("Trading"), QStringLiteral("New desc"));
     const int asked = MessageBox::askedCount();
     MessageBox::setNextAnswer(replace ? QMessageBox::Yes : QMessageBox::No);
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QCOMPARE(MessageBox::askedCount(), asked + 1);
     QCOMPARE(MessageBox::lastText(),
              QStringLiteral("Account 1001 - Brokerage already exists. Replace its name and description?"));
@@ -119,22 +119,22 @@ void TestAccountSave::editingKeepsTheStoredFields()
     AppSession app;
     seedAndStart(app, twoAccounts());
     clickAccountLine(0);
-    Tillwick1->pmnuEdit->trigger();
-    Tillwick1->Edit2->setText(QStringLiteral("Brokerage Two"));
+    control<QAction>("pmnuEdit")->trigger();
+    control<QLineEdit>("Edit2")->setText(QStringLiteral("Brokerage Two"));
     const int asked = MessageBox::askedCount();
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     // Saved again after the first save, the account is still the one being edited.
-    Tillwick1->Edit3->setText(QStringLiteral("Other desc"));
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    control<QLineEdit>("Edit3")->setText(QStringLiteral("Other desc"));
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QCOMPARE(MessageBox::askedCount(), asked);
     QCOMPARE(topLines().first(), QStringLiteral("1001 - Brokerage Two - Other desc"));
 
     // A new account saved and then saved again with another name is still one account.
-    QTest::mouseClick(Tillwick1->TNewBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TNewBtn"), Qt::LeftButton);
     fillPanel(QStringLiteral("3003"), QStringLiteral("Cash"), QStringLiteral("C"));
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
-    Tillwick1->Edit2->setText(QStringLiteral("Cash box"));
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
+    control<QLineEdit>("Edit2")->setText(QStringLiteral("Cash box"));
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QCOMPARE(MessageBox::askedCount(), asked);
 
     app.stop();
@@ -158,30 +158,30 @@ void TestAccountSave::unsavedNewAccountTakesNoHoldings()
     AppSession app;
     seedAndStart(app, twoAccounts());
     clickAccountLine(1);
-    QTest::mouseClick(Tillwick1->TNewBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TNewBtn"), Qt::LeftButton);
     QCOMPARE(topLines().last(), QStringLiteral("New Account"));
     clickAccountLine(2);
-    for (QAction *addRow : {static_cast<QAction *>(nullptr), Tillwick1->pmnuAddRow}) {
+    for (QAction *addRow : {static_cast<QAction *>(nullptr), control<QAction>("pmnuAddRow")}) {
         const int asked = MessageBox::askedCount();
         MessageBox::setNextAnswer(QMessageBox::Ok);
         if (addRow)
             addRow->trigger();
         else
-            QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
         QCOMPARE(MessageBox::askedCount(), asked + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Save the account first, then add rows to it."));
         QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 0);
-        QVERIFY(!Tillwick1->Panel6->isVisible());
+        QVERIFY(!control<QFrame>("Panel6")->isVisible());
     }
 
     // Once saved, the same line takes holdings.
     fillPanel(QStringLiteral("3003"), QStringLiteral("Cash"), QStringLiteral("C"));
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("3003"));
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    QVERIFY(Tillwick1->Panel6->isVisible());
-    QTest::keyClicks(Tillwick1->Edit8, QStringLiteral("T"));
-    QTest::mouseClick(Tillwick1->QuoteInputExitBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    QVERIFY(control<QFrame>("Panel6")->isVisible());
+    QTest::keyClicks(control<QLineEdit>("Edit8"), QStringLiteral("T"));
+    QTest::mouseClick(control<QPushButton>("QuoteInputExitBtn"), Qt::LeftButton);
 
     app.stop();
     QStringList owners;

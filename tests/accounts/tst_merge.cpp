@@ -37,7 +37,7 @@ QList<QVariantMap> rowsOf(AppSession &app, const char *file, const QString &acco
 // Opens the merge window and chooses the two accounts by their entries' positions.
 void chooseAndMerge(int from, int to)
 {
-    QTest::mouseClick(Tillwick1->TMergeBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TMergeBtn"), Qt::LeftButton);
     QVERIFY(MergeAcc1->isVisible());
     QCOMPARE(MergeAcc1->CMBFRACC->currentIndex(), -1);
     MergeAcc1->CMBFRACC->setCurrentIndex(from);
@@ -90,7 +90,7 @@ void TestMerge::copiesEverythingUnderTheTarget()
     clickAccountLine(0);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
-    QTest::mouseClick(Tillwick1->TMergeBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TMergeBtn"), Qt::LeftButton);
     QCOMPARE(MergeAcc1->CMBFRACC->count(), 2);
     QCOMPARE(MergeAcc1->CMBFRACC->itemText(1), QStringLiteral("200 - Broker"));
     MergeAcc1->CMBFRACC->setCurrentIndex(0);
@@ -103,8 +103,8 @@ void TestMerge::copiesEverythingUnderTheTarget()
 
     // The window shows the account it showed, and the tree hangs the copies under the target.
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kFrom);
-    QCOMPARE(Tillwick1->StringGrid1->model()->rowCount(), 3);
-    QCOMPARE(Tillwick1->TreeView1->topLevelItem(1)->childCount(), 4);
+    QCOMPARE(control<StringGrid>("StringGrid1")->model()->rowCount(), 3);
+    QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(1)->childCount(), 4);
 
     app.stop();
     const QList<QVariantMap> holdings = rowsOf(app, "Summary.cds", kTo);
@@ -135,10 +135,10 @@ void TestMerge::unwrittenHoldingEditsAreKept()
     AppSession app;
     seedAndStart(app, twoAccounts());
     clickAccountLine(0);
-    editCell(Tillwick1->StringGrid1, 0, 6, QStringLiteral("33"));
+    editCell(control<StringGrid>("StringGrid1"), 0, 6, QStringLiteral("33"));
     // A transaction edited in its grid is posted, not yet written, too.
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
-    editCell(Tillwick1->StringGrid2, 0, 5, QStringLiteral("7"));
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem2"));
+    editCell(control<StringGrid>("StringGrid2"), 0, 5, QStringLiteral("7"));
     chooseAndMerge(0, 1);
     app.stop();
     for (const char *account : {"100", "200"}) {
@@ -244,7 +244,7 @@ void TestMerge::sameSymbolJoinsOneHolding()
                     historyRecord(kTo, QStringLiteral("IBM"), target[0], 20)};
     seedAndStart(app, seed);
     chooseAndMerge(0, 1);
-    QCOMPARE(Tillwick1->TreeView1->topLevelItem(1)->childCount(), 2);
+    QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(1)->childCount(), 2);
 
     app.stop();
     const Rows holdings = rowsOf(app, "Summary.cds", kTo);
@@ -311,7 +311,7 @@ void TestMerge::vanishedTargetCopiesNothing()
 {
     AppSession app;
     seedAndStart(app, twoAccounts());
-    QTest::mouseClick(Tillwick1->TMergeBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TMergeBtn"), Qt::LeftButton);
     MergeAcc1->CMBFRACC->setCurrentIndex(0);
     MergeAcc1->CMBTOACC->setCurrentIndex(1);
     // The target goes away while the window is open.

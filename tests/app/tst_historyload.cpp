@@ -154,7 +154,7 @@ void TestHistoryLoad::run(const QByteArray &action, bool held, Outcome &out)
     clickAccountLine(0);
     if (held) {
         QVERIFY2(loading(), "the history was in before the test used it");
-        out.busyShown = Tillwick1->AniIndicator1->isVisible();
+        out.busyShown = control<QProgressBar>("AniIndicator1")->isVisible();
         BackgroundLoad::setHeld(action != "nothing");
     } else {
         QTRY_VERIFY(!loading());
@@ -164,11 +164,11 @@ void TestHistoryLoad::run(const QByteArray &action, bool held, Outcome &out)
     if (action == "nothing") {
         QTRY_VERIFY(!loading());
     } else if (action == "History tab") {
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem4);
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem4"));
     } else if (action == "Graphs tab") {
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
     } else if (action == "quote run") {
-        QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     } else if (action == "restore") {
         // A backup whose history replaces the one being read.
         QFile::remove(m_backup->filePath(QStringLiteral("History.cds")));
@@ -176,29 +176,29 @@ void TestHistoryLoad::run(const QByteArray &action, bool held, Outcome &out)
                   TableFileName::History,
                   {historyRecord(kBank, QStringLiteral("IBM"), 1, 99),
                    historyRecord(kBank, QStringLiteral("MSFT"), 2, 98)});
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
-        Tillwick1->RDBACKREST2->click();
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
+        control<QRadioButton>("RDBACKREST2")->click();
         MessageBox::setNextAnswer(QMessageBox::Yes);
         FileDialog::setNextFileName(m_backup->filePath(QStringLiteral("Restore.d")));
-        QTest::mouseClick(Tillwick1->BackRestBtn, Qt::LeftButton);
-        QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Restored."));
+        QTest::mouseClick(control<QPushButton>("BackRestBtn"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral(" Files Restored."));
         QVERIFY(!loading());
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem4);
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem4"));
     } else if (action == "quit") {
         app.stop();
         out.historyFileKept = digest(historyPath) == seeded;
         BackgroundLoad::setHeld(false);
         app.start();
         clickAccountLine(0);
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem4);
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem4"));
     }
     QVERIFY(!loading());
-    QTRY_VERIFY(!Tillwick1->AniIndicator1->isVisible());
+    QTRY_VERIFY(!control<QProgressBar>("AniIndicator1")->isVisible());
     out.busyCursor = QGuiApplication::overrideCursor() != nullptr;
     out.caption = Tillwick1->windowTitle();
-    out.tab = Tillwick1->TabControl1->currentIndex();
-    out.holdings = gridTexts(Tillwick1->StringGrid1, {11});
-    out.historyShown = gridTexts(Tillwick1->StringGrid3, {11, 13});
+    out.tab = control<QTabWidget>("TabControl1")->currentIndex();
+    out.holdings = gridTexts(control<StringGrid>("StringGrid1"), {11});
+    out.historyShown = gridTexts(control<StringGrid>("StringGrid3"), {11, 13});
     app.stop();
     out.historyFile = withoutTimes(readTable(historyPath, TableFileName::History));
     out.summaryFile = withoutTimes(readTable(app.dataPath(TableFileName::Summary), TableFileName::Summary));

@@ -106,23 +106,25 @@ void TestMainWindow::firstStartInAnEmptyFolder()
     AppSession app;
     QVERIFY(QFile::exists(app.dataPath(QStringLiteral("Summary.cds"))));
     QCOMPARE(topLines(), QStringList{QStringLiteral("New Account")});
-    QVERIFY(Tillwick1->Panel1->isVisible());
+    QVERIFY(control<QFrame>("Panel1")->isVisible());
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - "));
-    for (QPushButton *b :
-         {Tillwick1->TAddRowBtn, Tillwick1->TQuoteBtn, Tillwick1->TDelBtn, Tillwick1->TSortBtn})
+    for (QPushButton *b : {control<QPushButton>("TAddRowBtn"),
+                           control<QPushButton>("TQuoteBtn"),
+                           control<QPushButton>("TDelBtn"),
+                           control<QPushButton>("TSortBtn")})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-    QCOMPARE(Tillwick1->TabControl1->tabPosition(), QTabWidget::South);
-    QCOMPARE(Tillwick1->TabControl1->tabText(4), QStringLiteral("Options"));
+    QCOMPARE(control<QTabWidget>("TabControl1")->tabPosition(), QTabWidget::South);
+    QCOMPARE(control<QTabWidget>("TabControl1")->tabText(4), QStringLiteral("Options"));
     QVERIFY(!QFile::exists(app.dataPath(QStringLiteral("Purchases.cds"))));
     // Moving between tabs enables the buttons, yet no holding is added without an account.
-    Tillwick1->TabControl1->setCurrentIndex(4);
-    Tillwick1->TabControl1->setCurrentIndex(0);
+    control<QTabWidget>("TabControl1")->setCurrentIndex(4);
+    control<QTabWidget>("TabControl1")->setCurrentIndex(0);
     const int asked = MessageBox::askedCount();
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    Tillwick1->TAddRowBtn->click();
+    control<QPushButton>("TAddRowBtn")->click();
     QCOMPARE(MessageBox::askedCount(), asked + 1);
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 0);
-    QVERIFY(!Tillwick1->Panel6->isVisible());
+    QVERIFY(!control<QFrame>("Panel6")->isVisible());
     app.stop();
     // The end of the first run writes what is needed for the next.
     QVERIFY(QFile::exists(app.dataPath(QStringLiteral("Options.cds"))));
@@ -132,20 +134,20 @@ void TestMainWindow::firstStartInAnEmptyFolder()
 void TestMainWindow::firstAccountIsSavedAndChosen()
 {
     AppSession app;
-    QTest::keyClicks(Tillwick1->Edit1, QStringLiteral("100"));
-    QTest::keyClicks(Tillwick1->Edit2, QStringLiteral("Checking"));
-    QTest::keyClicks(Tillwick1->Edit3, QStringLiteral("Main bank"));
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>("Edit1"), QStringLiteral("100"));
+    QTest::keyClicks(control<QLineEdit>("Edit2"), QStringLiteral("Checking"));
+    QTest::keyClicks(control<QLineEdit>("Edit3"), QStringLiteral("Main bank"));
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Checking - Main bank")});
-    QVERIFY(Tillwick1->TreeView1->topLevelItem(0)->isSelected());
+    QVERIFY(control<QTreeWidget>("TreeView1")->topLevelItem(0)->isSelected());
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 100 - Checking - Main bank"));
-    QVERIFY(Tillwick1->TAddRowBtn->isEnabled());
+    QVERIFY(control<QPushButton>("TAddRowBtn")->isEnabled());
 
     app.restart();
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Checking - Main bank")});
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
-    QVERIFY(!Tillwick1->Panel1->isVisible());
+    QVERIFY(!control<QFrame>("Panel1")->isVisible());
 }
 
 void TestMainWindow::accountWithoutNumberIsRefused_data()
@@ -161,18 +163,18 @@ void TestMainWindow::accountWithoutNumberIsRefused()
     AppSession app;
     seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
     clickAccountLine(0);
-    QTest::mouseClick(Tillwick1->TNewBtn, Qt::LeftButton);
-    Tillwick1->Edit1->setText(number);
-    Tillwick1->Edit2->setText(QStringLiteral("Nameless"));
-    Tillwick1->Edit3->setText(QStringLiteral("no number"));
+    QTest::mouseClick(control<QPushButton>("TNewBtn"), Qt::LeftButton);
+    control<QLineEdit>("Edit1")->setText(number);
+    control<QLineEdit>("Edit2")->setText(QStringLiteral("Nameless"));
+    control<QLineEdit>("Edit3")->setText(QStringLiteral("no number"));
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QVERIFY2(MessageBox::lastText().contains(QStringLiteral("Account Number")),
              qPrintable(MessageBox::lastText()));
     QCOMPARE(topLines(), QStringList({QStringLiteral("100 - Bank - A"), QStringLiteral("New Account")}));
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
-    QVERIFY(Tillwick1->Panel1->isVisible()); // left open to be mended
-    QCOMPARE(Tillwick1->Edit2->text(), QStringLiteral("Nameless"));
+    QVERIFY(control<QFrame>("Panel1")->isVisible()); // left open to be mended
+    QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("Nameless"));
     app.stop();
     const QList<QVariantMap> accounts
             = readTable(app.dataPath(QStringLiteral("Accounts.cds")), QStringLiteral("Accounts.cds"));
@@ -191,23 +193,23 @@ void TestMainWindow::startsOnTheLowestAccountWithHoldings()
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 100"));
     QCOMPARE(topLines(), QStringList({QStringLiteral("100 - Bank - A"), QStringLiteral("200 - Broker - B")}));
-    QTreeWidgetItem *bank = Tillwick1->TreeView1->topLevelItem(0);
+    QTreeWidgetItem *bank = control<QTreeWidget>("TreeView1")->topLevelItem(0);
     QCOMPARE(bank->childCount(), 1);
     QCOMPARE(bank->child(0)->text(0), QStringLiteral("IBM - IBM Inc - 2 x 150 = 300"));
     QVERIFY(!bank->child(0)->icon(0).isNull()); // a loss still has its arrow
-    QCOMPARE(Tillwick1->StringGrid1->model()->rowCount(), 1);
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("IBM"));
+    QCOMPARE(control<StringGrid>("StringGrid1")->model()->rowCount(), 1);
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("IBM"));
 
     clickAccountLine(1);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 200 - Broker - B"));
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("MSFT"));
-    QVERIFY(Tillwick1->StringGrid1->isColumnHidden(0));
-    QCOMPARE(Tillwick1->StringGrid1->model()->headerData(8, Qt::Horizontal).toString(),
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("MSFT"));
+    QVERIFY(control<StringGrid>("StringGrid1")->isColumnHidden(0));
+    QCOMPARE(control<StringGrid>("StringGrid1")->model()->headerData(8, Qt::Horizontal).toString(),
              QStringLiteral("Ave Cost"));
 
     // While a run keeps the Quote button disabled, a click changes nothing.
-    Tillwick1->TQuoteBtn->setEnabled(false);
+    control<QPushButton>("TQuoteBtn")->setEnabled(false);
     clickAccountLine(0);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
 }
@@ -238,11 +240,11 @@ void TestMainWindow::accountLineWithEqualsSignIsChosen()
     const QString line = QStringLiteral("200 - ") + name + QStringLiteral(" - ") + desc;
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
-    QCOMPARE(Tillwick1->StringGrid1->model()->rowCount(), 1);
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("MSFT"));
+    QCOMPARE(control<StringGrid>("StringGrid1")->model()->rowCount(), 1);
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("MSFT"));
 
     // A holding line ("IBM - IBM Inc - 2 x 150 = 300") still chooses no account.
-    QTreeWidget *tree = Tillwick1->TreeView1;
+    QTreeWidget *tree = control<QTreeWidget>("TreeView1");
     QTreeWidgetItem *holdingLine = tree->topLevelItem(0)->child(0);
     QVERIFY(holdingLine);
     tree->expandItem(tree->topLevelItem(0));
@@ -250,7 +252,7 @@ void TestMainWindow::accountLineWithEqualsSignIsChosen()
     QVERIFY(holdingLine->isSelected());
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("MSFT"));
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("MSFT"));
 }
 
 void TestMainWindow::editAccountFillsTheBoxes()
@@ -258,15 +260,15 @@ void TestMainWindow::editAccountFillsTheBoxes()
     AppSession app;
     seed(app, {account(QStringLiteral("100"), QStringLiteral("Checking"), QStringLiteral("Main bank"))}, {});
     clickAccountLine(0);
-    Tillwick1->pmnuEdit->trigger();
-    QCOMPARE(Tillwick1->Edit1->text(), QStringLiteral("100"));
-    QCOMPARE(Tillwick1->Edit2->text(), QStringLiteral("Checking"));
-    QCOMPARE(Tillwick1->Edit3->text(), QStringLiteral("Main bank"));
-    QVERIFY(Tillwick1->Panel1->isVisible());
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    control<QAction>("pmnuEdit")->trigger();
+    QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("100"));
+    QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("Checking"));
+    QCOMPARE(control<QLineEdit>("Edit3")->text(), QStringLiteral("Main bank"));
+    QVERIFY(control<QFrame>("Panel1")->isVisible());
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Checking - Main bank")});
-    QTest::mouseClick(Tillwick1->PCloseBtn, Qt::LeftButton);
-    QVERIFY(!Tillwick1->Panel1->isVisible());
+    QTest::mouseClick(control<QPushButton>("PCloseBtn"), Qt::LeftButton);
+    QVERIFY(!control<QFrame>("Panel1")->isVisible());
 }
 
 void TestMainWindow::deletingAccounts()
@@ -278,22 +280,23 @@ void TestMainWindow::deletingAccounts()
          {holding(QStringLiteral("100"), QStringLiteral("IBM"), 2, 150, 160)});
 
     answerConfirmation(true);
-    Tillwick1->pmnuDelete->trigger();
+    control<QAction>("pmnuDelete")->trigger();
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("You cannot Delete an Account with Summary Records."));
     QCOMPARE(topLines().size(), 2);
 
     clickAccountLine(1);
     answerConfirmation(false);
-    Tillwick1->pmnuDelete->trigger();
+    control<QAction>("pmnuDelete")->trigger();
     QCOMPARE(MessageWin1->Label1->text(), QStringLiteral("Do You want to Delete: 200 ? "));
     QCOMPARE(topLines().size(), 2);
 
     answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton); // Delete on an account without holdings
+    QTest::mouseClick(control<QPushButton>("TDelBtn"),
+                      Qt::LeftButton); // Delete on an account without holdings
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Bank - A")});
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
-    QCOMPARE(Tillwick1->TreeView1->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(0)->childCount(), 1);
     app.restart();
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Bank - A")});
 }
@@ -303,20 +306,20 @@ void TestMainWindow::holdingAddedThroughThePanel()
     AppSession app;
     seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
     clickAccountLine(0);
-    QVERIFY(Tillwick1->TAddRowBtn->isEnabled());
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    QVERIFY(Tillwick1->Panel6->isVisible());
-    QTest::keyClicks(Tillwick1->Edit8, QStringLiteral("AAPL"));
-    QTest::keyClicks(Tillwick1->Edit9, QStringLiteral("Apple"));
-    QTest::keyClicks(Tillwick1->Edit10, QStringLiteral("1,000"));
-    QTest::mouseClick(Tillwick1->QuoteInputExitBtn, Qt::LeftButton);
-    QVERIFY(!Tillwick1->Panel6->isVisible());
+    QVERIFY(control<QPushButton>("TAddRowBtn")->isEnabled());
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    QVERIFY(control<QFrame>("Panel6")->isVisible());
+    QTest::keyClicks(control<QLineEdit>("Edit8"), QStringLiteral("AAPL"));
+    QTest::keyClicks(control<QLineEdit>("Edit9"), QStringLiteral("Apple"));
+    QTest::keyClicks(control<QLineEdit>("Edit10"), QStringLiteral("1,000"));
+    QTest::mouseClick(control<QPushButton>("QuoteInputExitBtn"), Qt::LeftButton);
+    QVERIFY(!control<QFrame>("Panel6")->isVisible());
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("AAPL"));
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 5), QStringLiteral("1,000"));
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("AAPL"));
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 5), QStringLiteral("1,000"));
     // The new holding hangs at once under its account.
-    QCOMPARE(Tillwick1->TreeView1->topLevelItem(0)->childCount(), 1);
-    QCOMPARE(Tillwick1->TreeView1->topLevelItem(0)->child(0)->text(0),
+    QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(0)->child(0)->text(0),
              QStringLiteral("AAPL - Apple - 1000 x 0 = 0"));
 
     app.restart();
@@ -374,25 +377,25 @@ void TestMainWindow::sortButtonToggles()
          {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))},
          {holding(QStringLiteral("100"), QStringLiteral("ZZ"), 1, 5, 1),
           holding(QStringLiteral("100"), QStringLiteral("AA"), 1, 9, 1)});
-    Tillwick1->pmnuSortPrice->trigger();
+    control<QAction>("pmnuSortPrice")->trigger();
     QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), QStringLiteral("AccountNo;Price"));
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("ZZ"));
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("ZZ"));
     const QStringList expected{QStringLiteral("AccountNo;Name"),
                                QStringLiteral("AccountNo;Symbol"),
                                QStringLiteral("AccountNo;Name")};
     for (const QString &order : expected) {
-        QTest::mouseClick(Tillwick1->TSortBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("TSortBtn"), Qt::LeftButton);
         QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), order);
         QCOMPARE(Tillwick1->stores()->holdingsView()->indexFieldNames(), order);
     }
-    QCOMPARE(cell(Tillwick1->StringGrid1, 0, 3), QStringLiteral("AA"));
+    QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("AA"));
 
     // Up on the first row and Down past the last change nothing.
     Tillwick1->stores()->holdings()->first();
-    QTest::mouseClick(Tillwick1->TUpBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TUpBtn"), Qt::LeftButton);
     QCOMPARE(Tillwick1->stores()->holdings()->recNo(), 0);
-    QTest::mouseClick(Tillwick1->TDwnBtn, Qt::LeftButton);
-    QTest::mouseClick(Tillwick1->TDwnBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDwnBtn"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDwnBtn"), Qt::LeftButton);
     QCOMPARE(Tillwick1->stores()->holdings()->recNo(), 1);
 }
 
@@ -402,12 +405,13 @@ void TestMainWindow::priceEditShowsDifferenceFromLastQuote()
     seed(app,
          {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))},
          {holding(QStringLiteral("100"), QStringLiteral("IBM"), 5, 10, 8)});
-    StringGrid *grid = Tillwick1->StringGrid1;
+    StringGrid *grid = control<StringGrid>("StringGrid1");
     editCell(grid, 0, 6, QStringLiteral("12"));
     QCOMPARE(Tillwick1->WKTOTAL1, 50.0);
     QCOMPARE(Tillwick1->WKTOTAL2, 60.0);
-    QVERIFY2(Tillwick1->Label11->text().endsWith(QStringLiteral("Difference from Last Quote:   10.0000")),
-             qPrintable(Tillwick1->Label11->text()));
+    QVERIFY2(control<QLabel>("Label11")->text().endsWith(
+                     QStringLiteral("Difference from Last Quote:   10.0000")),
+             qPrintable(control<QLabel>("Label11")->text()));
     QCOMPARE(cell(grid, 0, 7), QStringLiteral("60"));
     QVERIFY(Tillwick1->SAVETOFILE_FLG);
     app.restart(); // the edited holding is written when the window closes
@@ -445,17 +449,21 @@ void TestMainWindow::accountTotals()
           account(QStringLiteral("200"), QStringLiteral("Empty"), QStringLiteral("B"))},
          holdings);
     clickAccountLine(0);
-    QCOMPARE(QStringList({Tillwick1->Label5->text(), Tillwick1->Label10->text(), Tillwick1->Label11->text()}),
+    QCOMPARE(QStringList({control<QLabel>("Label5")->text(),
+                          control<QLabel>("Label10")->text(),
+                          control<QLabel>("Label11")->text()}),
              labels);
-    QVERIFY(Tillwick1->Label5->isVisible());
+    QVERIFY(control<QLabel>("Label5")->isVisible());
     // An account without holdings shows totals of 0, never those of the account shown before.
     clickAccountLine(1);
-    QCOMPARE(QStringList({Tillwick1->Label5->text(), Tillwick1->Label10->text(), Tillwick1->Label11->text()}),
+    QCOMPARE(QStringList({control<QLabel>("Label5")->text(),
+                          control<QLabel>("Label10")->text(),
+                          control<QLabel>("Label11")->text()}),
              (QStringList{QStringLiteral("Total: 0.0000"),
                           QStringLiteral("Cost Difference: 0.0000"),
                           QStringLiteral(
                                   "Percent: 0.0000                 Difference from Last Quote:   0.0000")}));
-    QVERIFY(Tillwick1->Label5->isVisible());
+    QVERIFY(control<QLabel>("Label5")->isVisible());
     app.stop();
     TableStore accounts(accountFields());
     accounts.setFileName(app.dataPath(QStringLiteral("Accounts.cds")));
@@ -473,10 +481,10 @@ void TestMainWindow::totalsOverAllAccounts()
           account(QStringLiteral("200"), QStringLiteral("Broker"), QStringLiteral("B"), 2500)},
          {holding(QStringLiteral("100"), QStringLiteral("A"), 10, 150, 100)});
     clickAccountLine(0); // its total becomes 1500
-    QTest::mouseClick(Tillwick1->TTotalBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("Total and Net Total:"));
-    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral("Total: 4,000.0000"));
-    QCOMPARE(Tillwick1->Label11->text(),
+    QTest::mouseClick(control<QPushButton>("TTotalBtn"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>("Label5")->text(), QStringLiteral("Total and Net Total:"));
+    QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral("Total: 4,000.0000"));
+    QCOMPARE(control<QLabel>("Label11")->text(),
              QStringLiteral("Difference: 500.0000                                       Difference Since App "
                             "Start: 100.0000"));
 }
@@ -490,16 +498,16 @@ void TestMainWindow::deleteHoldingAsksFirst()
           holding(QStringLiteral("100"), QStringLiteral("T"), 2, 20, 16)});
     Tillwick1->stores()->holdings()->first();
     answerConfirmation(false);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("Do You want to Delete: IBM - IBM Inc from the Stock List ?"));
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 2);
     answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
 
     answerConfirmation(true);
-    Tillwick1->pmnuDeleteAll1->trigger();
+    control<QAction>("pmnuDeleteAll1")->trigger();
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("Do You want to Delete All Stocks from: 100 in the Account ?"));
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 0);
@@ -515,20 +523,20 @@ void TestMainWindow::saveOnQuotesTab()
     TableStore *s = Tillwick1->stores()->holdings();
     QVERIFY(s->append());
     answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("You cannot Save a Stock Entry without a Valid Symbol."));
     QCOMPARE(s->state(), TableStore::State::Insert);
 
     QVERIFY(s->setValue(QStringLiteral("Symbol"), QStringLiteral("IBM")));
     QVERIFY(s->setValue(QStringLiteral("Name"), QStringLiteral("International Business Machines")));
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     QCOMPARE(s->state(), TableStore::State::Browse);
     QCOMPARE(s->value(QStringLiteral("Name")).toString(), QStringLiteral("International Business Machines"));
 
     QVERIFY(s->append());
     QVERIFY(s->setValue(QStringLiteral("Symbol"), QStringLiteral("T")));
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     QVERIFY(s->locate(QStringLiteral("Symbol"), QStringLiteral("T")));
     QCOMPARE(s->value(QStringLiteral("Name")).toString(), QStringLiteral("T"));
     QCOMPARE(Tillwick1->WKTRANSACTION, QStringLiteral("Chart"));
@@ -541,7 +549,7 @@ void TestMainWindow::refusedCellEditKeepsTheValue()
          {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))},
          {holding(QStringLiteral("100"), QStringLiteral("IBM"), 5, 10, 8)});
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    editCell(Tillwick1->StringGrid1, 0, 5, QStringLiteral("12,5x"));
+    editCell(control<StringGrid>("StringGrid1"), 0, 5, QStringLiteral("12,5x"));
     QVERIFY(MessageBox::lastText().contains(QStringLiteral("125x"))
             || MessageBox::lastText().contains(QStringLiteral("12,5x")));
     QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Quantity")).toDouble(), 5.0);
@@ -555,18 +563,18 @@ void TestMainWindow::purchasesTabDisablesEditButtonsWithoutHoldings()
           account(QStringLiteral("200"), QStringLiteral("Broker"), QStringLiteral("B"))},
          {holding(QStringLiteral("100"), QStringLiteral("IBM"), 5, 10, 8)});
     clickAccountLine(1);
-    Tillwick1->TabControl1->setCurrentIndex(1);
-    for (QPushButton *b : {Tillwick1->TSaveBtn,
-                           Tillwick1->TAddRowBtn,
-                           Tillwick1->TDelBtn,
-                           Tillwick1->TSortBtn,
-                           Tillwick1->TSinglQtBtn,
-                           Tillwick1->TAllQtBtn})
+    control<QTabWidget>("TabControl1")->setCurrentIndex(1);
+    for (QPushButton *b : {control<QPushButton>("TSaveBtn"),
+                           control<QPushButton>("TAddRowBtn"),
+                           control<QPushButton>("TDelBtn"),
+                           control<QPushButton>("TSortBtn"),
+                           control<QPushButton>("TSinglQtBtn"),
+                           control<QPushButton>("TAllQtBtn")})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-    QVERIFY(Tillwick1->TQuoteBtn->isEnabled());
-    Tillwick1->TabControl1->setCurrentIndex(0);
-    QVERIFY(Tillwick1->TSaveBtn->isEnabled());
-    QVERIFY(Tillwick1->TAddRowBtn->isEnabled());
+    QVERIFY(control<QPushButton>("TQuoteBtn")->isEnabled());
+    control<QTabWidget>("TabControl1")->setCurrentIndex(0);
+    QVERIFY(control<QPushButton>("TSaveBtn")->isEnabled());
+    QVERIFY(control<QPushButton>("TAddRowBtn")->isEnabled());
 }
 
 void TestMainWindow::menuButtonOpensMenuAndPanel()
@@ -575,20 +583,21 @@ void TestMainWindow::menuButtonOpensMenuAndPanel()
     seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
     clickAccountLine(0);
     QCOMPARE(Tillwick1->FOCUSEDCONTROL, QStringLiteral("TreeView1"));
-    QTest::mouseClick(Tillwick1->TMenuBtn, Qt::LeftButton);
-    QTRY_VERIFY(Tillwick1->PopupMenu1->isVisible());
-    QCOMPARE(Tillwick1->PopupMenu1->pos(), QPoint(150, 150));
-    Tillwick1->PopupMenu1->close();
-    QVERIFY(Tillwick1->Panel6->isVisible());
-    QCOMPARE(Tillwick1->Panel6->property("tag").toInt(), 1);
+    QTest::mouseClick(control<QPushButton>("TMenuBtn"), Qt::LeftButton);
+    QTRY_VERIFY(control<QMenu>("PopupMenu1")->isVisible());
+    QCOMPARE(control<QMenu>("PopupMenu1")->pos(), QPoint(150, 150));
+    control<QMenu>("PopupMenu1")->close();
+    QVERIFY(control<QFrame>("Panel6")->isVisible());
+    QCOMPARE(control<QFrame>("Panel6")->property("tag").toInt(), 1);
     // Leaving the tab hides the panel; coming back shows it again.
-    Tillwick1->TabControl1->setCurrentIndex(3);
-    Tillwick1->TabControl1->setCurrentIndex(0);
-    QVERIFY(Tillwick1->Panel6->isVisible());
+    control<QTabWidget>("TabControl1")->setCurrentIndex(3);
+    control<QTabWidget>("TabControl1")->setCurrentIndex(0);
+    QVERIFY(control<QFrame>("Panel6")->isVisible());
     // Dropped on the holdings grid, the panel moves there.
-    StringGrid *grid = Tillwick1->StringGrid1;
-    Tillwick1->StringGrid1DragDrop(Tillwick1->Panel6, QPoint(30, 40));
-    QCOMPARE(Tillwick1->Panel6->pos(), grid->viewport()->mapTo(Tillwick1->TabItem1, QPoint(30, 40)));
+    StringGrid *grid = control<StringGrid>("StringGrid1");
+    Tillwick1->StringGrid1DragDrop(control<QFrame>("Panel6"), QPoint(30, 40));
+    QCOMPARE(control<QFrame>("Panel6")->pos(),
+             grid->viewport()->mapTo(control<QWidget>("TabItem1"), QPoint(30, 40)));
 }
 
 void TestMainWindow::confirmationClosedByTitleBarIsCancel()
@@ -632,8 +641,8 @@ void TestMainWindow::unreadableAccountsFileIsToldAndKept()
     QVERIFY2(MessageBox::lastText().contains(QStringLiteral("Accounts.cds")),
              qPrintable(MessageBox::lastText()));
     QCOMPARE(topLines(), QStringList{QStringLiteral("New Account")});
-    QTest::keyClicks(Tillwick1->Edit1, QStringLiteral("100"));
-    QTest::mouseClick(Tillwick1->PSaveBtn, Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>("Edit1"), QStringLiteral("100"));
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     app.stop();
     QVERIFY(garbage.open(QIODevice::ReadOnly));
     QCOMPARE(garbage.readAll(), QByteArray(4096, 'x'));
@@ -728,7 +737,7 @@ void TestMainWindow::storesWorkOnTheirFiles()
     QVERIFY(store);
     QCOMPARE(QFileInfo(store->fileName()).fileName(), file);
     // The grid of holdings shows the chosen account's holdings, not the second cursor.
-    QCOMPARE(Tillwick1->StringGrid1->store() == store, role == &Stores::holdings);
+    QCOMPARE(control<StringGrid>("StringGrid1")->store() == store, role == &Stores::holdings);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -43,18 +43,18 @@ QVariantMap holding(const QString &accountNo, const QString &symbol)
 
 void openOptionsTab()
 {
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
 }
 
 void save()
 {
     openOptionsTab();
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
 }
 
 QRgb gridTextColour()
 {
-    return Tillwick1->StringGrid1->textColor().rgba();
+    return control<StringGrid>("StringGrid1")->textColor().rgba();
 }
 } // namespace
 
@@ -94,19 +94,19 @@ void TestOptions::intervalComesBackAfterRestart()
     QFETCH(QString, entry);
     QFETCH(int, stored);
     AppSession app;
-    Tillwick1->CMBTIME->setCurrentText(entry);
-    Tillwick1->CheckBox4->setChecked(true);
+    control<QComboBox>("CMBTIME")->setCurrentText(entry);
+    control<QCheckBox>("CheckBox4")->setChecked(true);
     save();
     // Switched on in this session: the chosen interval, not a quote run every second.
     QCOMPARE(Tillwick1->TIMER_INTERVAL, stored);
-    Tillwick1->CMBTIME->setCurrentIndex((Tillwick1->CMBTIME->currentIndex() + 1)
-                                        % Tillwick1->CMBTIME->count());
+    control<QComboBox>("CMBTIME")->setCurrentIndex((control<QComboBox>("CMBTIME")->currentIndex() + 1)
+                                                   % control<QComboBox>("CMBTIME")->count());
     save();
     QCOMPARE(Tillwick1->TIMER_INTERVAL, stored); // a new interval waits for the next start
-    Tillwick1->CMBTIME->setCurrentText(entry);
+    control<QComboBox>("CMBTIME")->setCurrentText(entry);
     save();
     app.restart();
-    QCOMPARE(Tillwick1->CMBTIME->currentText(), entry);
+    QCOMPARE(control<QComboBox>("CMBTIME")->currentText(), entry);
     QCOMPARE(Tillwick1->TIMER_INTERVAL, stored);
     QVERIFY(Tillwick1->USE_TIMER_FLG);
 }
@@ -122,13 +122,13 @@ void TestOptions::displayAllNeedsAutomaticQuotes()
 {
     QFETCH(bool, automatic);
     AppSession app;
-    Tillwick1->CheckBox5->setChecked(true);
-    Tillwick1->CheckBox4->setChecked(automatic);
+    control<QCheckBox>("CheckBox5")->setChecked(true);
+    control<QCheckBox>("CheckBox4")->setChecked(automatic);
     save();
     // No interval chosen: the shortest offered, never a run at every tick.
     QCOMPARE(Tillwick1->TIMER_INTERVAL, automatic ? 30 : 0);
     app.restart();
-    QCOMPARE(Tillwick1->CheckBox5->isChecked(), automatic);
+    QCOMPARE(control<QCheckBox>("CheckBox5")->isChecked(), automatic);
     QCOMPARE(Tillwick1->USE_TIMER_FLG, automatic);
 }
 
@@ -160,7 +160,7 @@ void TestOptions::pickerColourWinsAtStart()
     QCOMPARE(gridTextColour(), 0xFF000080u);
     QVERIFY(Tillwick1->stores()->options()->value(QStringLiteral("GrdFontColor")).isNull());
 
-    Tillwick1->ColorPicker1->setHue(240);
+    control<HuePicker>("ColorPicker1")->setHue(240);
     Tillwick1->ColorPicker1Click();
     QCOMPARE(gridTextColour(), 0xFF0000FFu);
     save();
@@ -200,8 +200,8 @@ void TestOptions::startAccountIsChosenAgain()
                holding(QStringLiteral("200"), QStringLiteral("T"))});
     app.start();
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
-    QCOMPARE(Tillwick1->CMBSTRTACCNT->currentIndex(), -1); // no start account until one is chosen
-    Tillwick1->CMBSTRTACCNT->setCurrentText(QStringLiteral("Broker"));
+    QCOMPARE(control<QComboBox>("CMBSTRTACCNT")->currentIndex(), -1); // no start account until one is chosen
+    control<QComboBox>("CMBSTRTACCNT")->setCurrentText(QStringLiteral("Broker"));
     save();
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
     app.restart();
@@ -209,14 +209,14 @@ void TestOptions::startAccountIsChosenAgain()
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 200"));
 
     // Grid lines are only a look: ticking a box chooses the start account again and keeps editing.
-    Tillwick1->TreeView1->clearSelection();
-    Tillwick1->TreeView1->topLevelItem(0)->setSelected(true);
+    control<QTreeWidget>("TreeView1")->clearSelection();
+    control<QTreeWidget>("TreeView1")->topLevelItem(0)->setSelected(true);
     Tillwick1->TreeView1Click();
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
-    Tillwick1->CheckBox1->setChecked(true);
+    control<QCheckBox>("CheckBox1")->setChecked(true);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
-    QVERIFY(Tillwick1->StringGrid1->hasVerticalLines());
-    QVERIFY(!Tillwick1->StringGrid1->isReadOnly());
+    QVERIFY(control<StringGrid>("StringGrid1")->hasVerticalLines());
+    QVERIFY(!control<StringGrid>("StringGrid1")->isReadOnly());
 }
 
 void TestOptions::longStartAccountIsNotFound()
@@ -232,7 +232,7 @@ void TestOptions::longStartAccountIsNotFound()
               QStringLiteral("Summary.cds"),
               {holding(QStringLiteral("100"), QStringLiteral("IBM"))});
     app.start();
-    Tillwick1->CMBSTRTACCNT->setCurrentText(longName);
+    control<QComboBox>("CMBSTRTACCNT")->setCurrentText(longName);
     save();
     app.stop();
     TableStore options(optionsFields());
@@ -255,7 +255,7 @@ void TestOptions::geometryOverThreeRuns()
     app.restart(); // third run: the place comes back, and the first style is loaded
     QCOMPARE(Tillwick1->size(), placed.size());
     QCOMPARE(Tillwick1->STYLE_NAME, QStringLiteral("Air"));
-    QCOMPARE(Tillwick1->ListBox1->currentRow(), 0);
+    QCOMPARE(control<QListWidget>("ListBox1")->currentRow(), 0);
 }
 
 void TestOptions::missingStyleIsToldOnce()
@@ -279,32 +279,32 @@ void TestOptions::audioFileFromTheDialog()
     AppSession app;
     openOptionsTab();
     FileDialog::setNextFileName(QStringLiteral("/music/done.wav"));
-    QTest::mouseDClick(Tillwick1->Edit4, Qt::LeftButton);
-    QCOMPARE(Tillwick1->Edit4->text(), QStringLiteral("/music/done.wav"));
+    QTest::mouseDClick(control<QLineEdit>("Edit4"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>("Edit4")->text(), QStringLiteral("/music/done.wav"));
     QVERIFY(FileDialog::lastFilter().contains(QStringLiteral("*.wav")));
     FileDialog::setNextFileName(QString()); // cancelled
-    QTest::mouseDClick(Tillwick1->Edit4, Qt::LeftButton);
-    QCOMPARE(Tillwick1->Edit4->text(), QStringLiteral("/music/done.wav"));
+    QTest::mouseDClick(control<QLineEdit>("Edit4"), Qt::LeftButton);
+    QCOMPARE(control<QLineEdit>("Edit4")->text(), QStringLiteral("/music/done.wav"));
 }
 
 void TestOptions::historyChoicesExcludeEachOther()
 {
     AppSession app;
-    QVERIFY(Tillwick1->RDHIST2->isChecked());
-    QTest::mouseClick(Tillwick1->RDHIST1, Qt::LeftButton);
-    QVERIFY(Tillwick1->RDHIST1->isChecked());
-    QVERIFY(!Tillwick1->RDHIST2->isChecked());
+    QVERIFY(control<QRadioButton>("RDHIST2")->isChecked());
+    QTest::mouseClick(control<QRadioButton>("RDHIST1"), Qt::LeftButton);
+    QVERIFY(control<QRadioButton>("RDHIST1")->isChecked());
+    QVERIFY(!control<QRadioButton>("RDHIST2")->isChecked());
     save();
     app.restart();
-    QVERIFY(Tillwick1->RDHIST1->isChecked());
-    QVERIFY(!Tillwick1->RDHIST2->isChecked());
+    QVERIFY(control<QRadioButton>("RDHIST1")->isChecked());
+    QVERIFY(!control<QRadioButton>("RDHIST2")->isChecked());
 }
 
 void TestOptions::wheelChangesOnlyTheFocusedList()
 {
     AppSession app;
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
-    QComboBox *box = Tillwick1->CMBTIME;
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
+    QComboBox *box = control<QComboBox>("CMBTIME");
     box->setCurrentIndex(2);
     const auto wheel = [box] {
         const QPointF at(box->width() / 2.0, box->height() / 2.0);
@@ -319,7 +319,7 @@ void TestOptions::wheelChangesOnlyTheFocusedList()
         QApplication::sendEvent(box, &event);
     };
     // Scrolling the page over the list leaves the setting alone.
-    Tillwick1->Panel2->setFocus();
+    control<QFrame>("Panel2")->setFocus();
     wheel();
     QCOMPARE(box->currentIndex(), 2);
     // Once the user has chosen the list, the wheel steps through it.

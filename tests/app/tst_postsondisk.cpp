@@ -104,7 +104,7 @@ void ChildSteps::changeThenKill()
     Tillwick1->show();
     QCoreApplication::processEvents();
     clickAccountLine(0);
-    StringGrid *grid = Tillwick1->StringGrid1;
+    StringGrid *grid = control<StringGrid>("StringGrid1");
     if (change == QLatin1String("holding")) {
         const int ibm = rowOf(grid, QStringLiteral("IBM"));
         QVERIFY(ibm >= 0);
@@ -112,14 +112,14 @@ void ChildSteps::changeThenKill()
         clickGridRow(grid, rowOf(grid, QStringLiteral("MSFT")));
     } else if (change == QLatin1String("transaction")) {
         clickGridRow(grid, rowOf(grid, QStringLiteral("IBM")));
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
-        grid = Tillwick1->StringGrid2;
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem2"));
+        grid = control<StringGrid>("StringGrid2");
         QTRY_COMPARE(grid->model()->rowCount(), 2);
         editCell(grid, 0, TransactionColumn::Price, QStringLiteral("80"));
         clickGridRow(grid, 1);
     } else if (change == QLatin1String("delete all")) {
         answerConfirmation(true);
-        Tillwick1->pmnuDeleteAll1->trigger();
+        control<QAction>("pmnuDeleteAll1")->trigger();
         QCOMPARE(grid->model()->rowCount(), 0);
     } else {
         QFAIL(qPrintable(QStringLiteral("no such change: ") + change));

@@ -43,10 +43,10 @@ QString tipOver(QLabel *label)
 
 QList<StatusLabel *> statusLabels()
 {
-    return {qobject_cast<StatusLabel *>(Tillwick1->Label5),
-            qobject_cast<StatusLabel *>(Tillwick1->Label10),
-            qobject_cast<StatusLabel *>(Tillwick1->Label11),
-            qobject_cast<StatusLabel *>(Tillwick1->Label20)};
+    return {qobject_cast<StatusLabel *>(control<QLabel>("Label5")),
+            qobject_cast<StatusLabel *>(control<QLabel>("Label10")),
+            qobject_cast<StatusLabel *>(control<QLabel>("Label11")),
+            qobject_cast<StatusLabel *>(control<QLabel>("Label20"))};
 }
 } // namespace
 
@@ -168,13 +168,13 @@ void TestStatusBar::totalsOfARunFitAWideWindow()
                   {}});
     Tillwick1->resize(1400, 900);
     clickAccountLine(0);
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     qputenv("TILLWICK_QUOTE_URL", "http://127.0.0.1:9");
     Tillwick1->Timer1Timer(); // the clock is shown too
 
-    QVERIFY2(Tillwick1->Label11->text().endsWith(QStringLiteral("Running Total:   6,205.0000")),
-             qPrintable(Tillwick1->Label11->text()));
-    QTRY_COMPARE(Tillwick1->StatusBar1->width(), 1400);
+    QVERIFY2(control<QLabel>("Label11")->text().endsWith(QStringLiteral("Running Total:   6,205.0000")),
+             qPrintable(control<QLabel>("Label11")->text()));
+    QTRY_COMPARE(control<QStatusBar>("StatusBar1")->width(), 1400);
     for (StatusLabel *label : statusLabels()) {
         QVERIFY(label);
         if (label->isVisible())
@@ -192,12 +192,12 @@ void TestStatusBar::holdingFiguresGoWithAnotherHolding()
                   {transactionRecord(kBank, QStringLiteral("IBM"), QStringLiteral("Purchase"), 10, 10)},
                   {}});
     clickAccountLine(0);
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
-    StringGrid *holdings = Tillwick1->StringGrid4;
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem2"));
+    StringGrid *holdings = control<StringGrid>("StringGrid4");
     const int ibm = cell(holdings, 0, 3) == QLatin1String("IBM") ? 0 : 1;
     clickGridRow(holdings, ibm);
-    QTest::mouseClick(Tillwick1->TClcAveCst, Qt::LeftButton); // shows IBM's average cost
-    QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("IBM Inc - IBM"));
+    QTest::mouseClick(control<QPushButton>("TClcAveCst"), Qt::LeftButton); // shows IBM's average cost
+    QCOMPARE(control<QLabel>("Label5")->text(), QStringLiteral("IBM Inc - IBM"));
 
     // Another cell of the same holding keeps them.
     int column = holdings->horizontalHeader()->logicalIndexAt(holdings->viewport()->width() / 2);
@@ -205,14 +205,14 @@ void TestStatusBar::holdingFiguresGoWithAnotherHolding()
     QVERIFY(other != holdings->currentIndex());
     QTest::mouseClick(holdings->viewport(), Qt::LeftButton, {}, holdings->visualRect(other).center());
     QCOMPARE(holdings->currentIndex(), other);
-    QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("IBM Inc - IBM"));
-    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral("Ave Cost: 10"));
+    QCOMPARE(control<QLabel>("Label5")->text(), QStringLiteral("IBM Inc - IBM"));
+    QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral("Ave Cost: 10"));
 
     clickGridRow(holdings, 1 - ibm);
     QCOMPARE(cell(holdings, 1 - ibm, 3), QStringLiteral("T"));
-    QCOMPARE(Tillwick1->Label5->text(), QString());
-    QCOMPARE(Tillwick1->Label10->text(), QString());
-    QCOMPARE(Tillwick1->Label11->text(), QString());
+    QCOMPARE(control<QLabel>("Label5")->text(), QString());
+    QCOMPARE(control<QLabel>("Label10")->text(), QString());
+    QCOMPARE(control<QLabel>("Label11")->text(), QString());
 }
 
 void TestStatusBar::backupMessageGoesWithTheNextStep_data()
@@ -235,31 +235,31 @@ void TestStatusBar::backupMessageGoesWithTheNextStep()
                   {},
                   {}});
     clickAccountLine(0);
-    clickGridRow(Tillwick1->StringGrid1, 0);
-    const QString totals = Tillwick1->Label5->text();
+    clickGridRow(control<StringGrid>("StringGrid1"), 0);
+    const QString totals = control<QLabel>("Label5")->text();
     QVERIFY2(totals.startsWith(QStringLiteral("Total: ")), qPrintable(totals));
 
     QTemporaryDir folder;
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
-    Tillwick1->RDBACKREST1->click();
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
+    control<QRadioButton>("RDBACKREST1")->click();
     FileDialog::setNextFileName(folder.filePath(QStringLiteral("Backup.d")));
-    QTest::mouseClick(Tillwick1->BackRestBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Copied."));
+    QTest::mouseClick(control<QPushButton>("BackRestBtn"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral(" Files Copied."));
     // A click on the Options tab's own controls is not moving on.
-    QTest::mouseClick(Tillwick1->RDBACKREST1, Qt::LeftButton);
-    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Copied."));
+    QTest::mouseClick(control<QRadioButton>("RDBACKREST1"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral(" Files Copied."));
 
     if (step == QLatin1String("tab")) {
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
-        QCOMPARE(Tillwick1->Label5->text(), totals); // the account's totals stay
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem1"));
+        QCOMPARE(control<QLabel>("Label5")->text(), totals); // the account's totals stay
     } else if (step == QLatin1String("holding")) {
-        Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
-        clickGridRow(Tillwick1->StringGrid1, 1);
+        control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem1"));
+        clickGridRow(control<StringGrid>("StringGrid1"), 1);
     } else {
         clickAccountLine(1);
     }
-    QVERIFY2(Tillwick1->Label10->text() != QStringLiteral(" Files Copied."),
-             qPrintable(Tillwick1->Label10->text()));
+    QVERIFY2(control<QLabel>("Label10")->text() != QStringLiteral(" Files Copied."),
+             qPrintable(control<QLabel>("Label10")->text()));
 }
 
 QTEST_MAIN(TestStatusBar)

@@ -63,8 +63,8 @@ void TestStyleContrast::initTestCase()
                   {}});
     Tillwick1->resize(1325, 649); // its size at design: the style list needs its scroll bar
     clickAccountLine(0);
-    Tillwick1->TreeView1->expandAll();
-    Tillwick1->Edit4->setText(QStringLiteral("chime.wav"));
+    control<QTreeWidget>("TreeView1")->expandAll();
+    control<QLineEdit>("Edit4")->setText(QStringLiteral("chime.wav"));
 }
 
 void TestStyleContrast::cleanupTestCase()
@@ -80,8 +80,8 @@ void TestStyleContrast::cleanupTestCase()
 QList<Sample> TestStyleContrast::samples()
 {
     QList<Sample> found;
-    StringGrid *grid = Tillwick1->StringGrid1;
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
+    StringGrid *grid = control<StringGrid>("StringGrid1");
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem1"));
     const QImage gridShot = grid->viewport()->grab().toImage();
     for (int row = 0; row < 2; ++row) {
         const QModelIndex name = grid->model()->index(row, 4);
@@ -91,7 +91,7 @@ QList<Sample> TestStyleContrast::samples()
                       drawnText(gridShot, textArea(grid->visualRect(name), 0))});
     }
 
-    QTreeWidget *tree = Tillwick1->TreeView1;
+    QTreeWidget *tree = control<QTreeWidget>("TreeView1");
     const QImage treeShot = tree->viewport()->grab().toImage();
     const int picture = tree->iconSize().width() + 4;
     for (int line = 0; line < tree->topLevelItemCount(); ++line) {
@@ -104,8 +104,8 @@ QList<Sample> TestStyleContrast::samples()
         }
     }
 
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
-    QLineEdit *edit = Tillwick1->Edit4;
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
+    QLineEdit *edit = control<QLineEdit>("Edit4");
     found.append({QStringLiteral("edit box"),
                   drawnText(edit->grab().toImage(), edit->rect().adjusted(3, 3, -3, -3))});
     return found;
@@ -132,7 +132,7 @@ void TestStyleContrast::textReads()
 {
     QFETCH(QString, style);
     QFETCH(QColor, before);
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
     Tillwick1->FONT_COLOR = before;
     Tillwick1->ApplyGridFontColor();
     chooseStyle(style);
@@ -149,7 +149,7 @@ void TestStyleContrast::textReads()
     QVERIFY2(poor.isEmpty(), qPrintable(poor.join(QStringLiteral("; "))));
 
     // The list of styles shows every name whole in the font the style gives it.
-    QListWidget *list = Tillwick1->ListBox1;
+    QListWidget *list = control<QListWidget>("ListBox1");
     QTRY_VERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0),
                  qPrintable(QStringLiteral("%1 for %2")
                                     .arg(list->viewport()->width())

@@ -41,11 +41,11 @@ void setWritable(AppSession &app, bool writable)
 
 void addHolding(const QString &symbol)
 {
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    QTest::keyClicks(Tillwick1->Edit8, symbol);
-    QTest::keyClicks(Tillwick1->Edit9, symbol + QStringLiteral(" Inc"));
-    QTest::keyClicks(Tillwick1->Edit10, QStringLiteral("10"));
-    QTest::mouseClick(Tillwick1->QuoteInputExitBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>("Edit8"), symbol);
+    QTest::keyClicks(control<QLineEdit>("Edit9"), symbol + QStringLiteral(" Inc"));
+    QTest::keyClicks(control<QLineEdit>("Edit10"), QStringLiteral("10"));
+    QTest::mouseClick(control<QPushButton>("QuoteInputExitBtn"), Qt::LeftButton);
 }
 
 QStringList symbolsOnDisk(AppSession &app)

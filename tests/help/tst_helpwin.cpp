@@ -12,6 +12,7 @@
 #include "gui/reports/PrntPrmt.h"
 #include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
+#include "support/WindowDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,17 +60,17 @@ QString markedEntry()
 void chooseTab(QWidget *tab)
 {
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    Tillwick1->TabControl1->setCurrentWidget(tab);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(tab);
     MessageBox::setNextAnswer(QMessageBox::NoButton);
 }
 
 QWidget *tabItem(int index)
 {
-    const QList<QWidget *> tabs{Tillwick1->TabItem1,
-                                Tillwick1->TabItem2,
-                                Tillwick1->TabItem3,
-                                Tillwick1->TabItem4,
-                                Tillwick1->TabItem5};
+    const QList<QWidget *> tabs{control<QWidget>("TabItem1"),
+                                control<QWidget>("TabItem2"),
+                                control<QWidget>("TabItem3"),
+                                control<QWidget>("TabItem4"),
+                                control<QWidget>("TabItem5")};
     return tabs.at(index);
 }
 
@@ -85,7 +86,7 @@ QAbstractButton *helpButtonOf(const QString &window)
         return SelectDate1->HelpBtn;
     if (window == QLatin1String("HistArch1"))
         return HistArch1->THelpBtn;
-    return Tillwick1->THelpBtn;
+    return control<QPushButton>("THelpBtn");
 }
 
 void clickEntry(const QString &text)
@@ -204,7 +205,7 @@ void TestHelpWin::mainWindowHelp()
     AppSession app;
     chooseTab(tabItem(tab));
 
-    QTest::mouseClick(Tillwick1->THelpBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
 
     QVERIFY(HelpWin1->isVisible());
     QVERIFY(!HelpWin1->isModal());
@@ -235,7 +236,7 @@ void TestHelpWin::otherWindowHelp()
     QFETCH(int, section);
     QFETCH(QString, entry);
     AppSession app;
-    chooseTab(Tillwick1->TabItem5);
+    chooseTab(control<QWidget>("TabItem5"));
     QAbstractButton *help = helpButtonOf(window);
     QCOMPARE(help->objectName(),
              QString::fromLatin1(window == QLatin1String("HistArch1") ? "THelpBtn" : "HelpBtn"));
@@ -254,7 +255,7 @@ void TestHelpWin::otherWindowHelp()
 void TestHelpWin::helpWhileVisibleOnlyRaises()
 {
     AppSession app;
-    QTest::mouseClick(Tillwick1->THelpBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
     QCOMPARE(shownText(), sectionText(1));
 
     MergeAcc1->show();
@@ -264,7 +265,7 @@ void TestHelpWin::helpWhileVisibleOnlyRaises()
 
     // The waiting request decides the next showing, whoever asks.
     HelpWin1->close();
-    QTest::mouseClick(Tillwick1->THelpBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
     QCOMPARE(shownText(), sectionText(7));
     QVERIFY(!Tillwick1->FRMMRGE_FLG);
 }
@@ -407,7 +408,7 @@ void TestHelpWin::createdOnceAndHiddenOnClose()
     QVERIFY(!window->isVisible());
     QCOMPARE(window->size(), QSize(450, 400));
 
-    QTest::mouseClick(Tillwick1->THelpBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
     QVERIFY(window->isVisible());
     // The text takes the colour the style gives edit boxes.
     QCOMPARE(window->Memo1->palette().color(QPalette::Text), window->Edit1->palette().color(QPalette::Text));
@@ -416,7 +417,7 @@ void TestHelpWin::createdOnceAndHiddenOnClose()
     QVERIFY(window);
     QVERIFY(!window->isVisible());
 
-    QTest::mouseClick(Tillwick1->THelpBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
     QCOMPARE(HelpWin1, window.data());
     QVERIFY(window->isVisible());
 }

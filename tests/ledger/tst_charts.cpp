@@ -41,7 +41,7 @@ QVariantMap historyOn(const QString &symbol, double extension, const QString &cr
 
 QLineSeries *line(int n)
 {
-    return static_cast<QLineSeries *>(Tillwick1->Chart1->chart()->series().value(n));
+    return static_cast<QLineSeries *>(control<QChartView>("Chart1")->chart()->series().value(n));
 }
 
 QList<double> valuesOf(int n)
@@ -124,22 +124,22 @@ void TestCharts::allHoldingsOfTheAccount()
                       historyOn(QStringLiteral("B"), 20, QStringLiteral("20240105101010")),
                       historyOn(QStringLiteral("C"), 30, QStringLiteral("20240105101010")),
                       historyOn(QStringLiteral("C"), 31, QStringLiteral("20240106101010"))});
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
-    Tillwick1->pmnuAll->trigger();
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
+    control<QAction>("pmnuAll")->trigger();
 
-    QCOMPARE(Tillwick1->Chart1->chart()->title(), QStringLiteral("Stock Value vs. Date - 100"));
+    QCOMPARE(control<QChartView>("Chart1")->chart()->title(), QStringLiteral("Stock Value vs. Date - 100"));
     QCOMPARE(line(0)->name(), QStringLiteral("Stock Value vs. Date for - C"));
     QCOMPARE(valuesOf(0), (QList<double>{10, 11}));
     QCOMPARE(line(1)->name(), QStringLiteral("B"));
     QCOMPARE(valuesOf(2), (QList<double>{30, 31}));
-    QCOMPARE(Tillwick1->Series2->count(), 3);
-    QCOMPARE(Tillwick1->Series2->slices().at(2)->label(), QStringLiteral("C"));
-    QCOMPARE(Tillwick1->Series2->slices().at(2)->value(), 30.0);
-    QCOMPARE(Tillwick1->Series3->count(), 3);
+    QCOMPARE(chartSeries<QPieSeries>("Series2")->count(), 3);
+    QCOMPARE(chartSeries<QPieSeries>("Series2")->slices().at(2)->label(), QStringLiteral("C"));
+    QCOMPARE(chartSeries<QPieSeries>("Series2")->slices().at(2)->value(), 30.0);
+    QCOMPARE(chartSeries<QBarSeries>("Series3")->count(), 3);
 
     // Drawn again with one holding, the former extra lines stay, empty.
-    Tillwick1->pmnuCurrent->trigger();
-    QCOMPARE(Tillwick1->Chart1->chart()->series().size(), 3);
+    control<QAction>("pmnuCurrent")->trigger();
+    QCOMPARE(control<QChartView>("Chart1")->chart()->series().size(), 3);
     QCOMPARE(valuesOf(0), (QList<double>{10, 11}));
     QVERIFY(valuesOf(1).isEmpty());
     QVERIFY(valuesOf(2).isEmpty());
@@ -152,13 +152,13 @@ void TestCharts::currentStockOnly()
                      {historyOn(QStringLiteral("A"), 10, QStringLiteral("20240105101010")),
                       historyOn(QStringLiteral("B"), 20, QStringLiteral("20240105101010")),
                       historyOn(QStringLiteral("B"), 21, QStringLiteral("20240106101010"))});
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem4);
-    clickGridRow(Tillwick1->StringGrid5, 1);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem4"));
+    clickGridRow(control<StringGrid>("StringGrid5"), 1);
     QCOMPARE(Tillwick1->GRPHSYMBL, QStringLiteral("B"));
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
-    Tillwick1->pmnuCurrent->trigger();
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
+    control<QAction>("pmnuCurrent")->trigger();
     QCOMPARE(Tillwick1->GRPHALL_FLG, false);
-    QCOMPARE(Tillwick1->Chart1->chart()->title(), QStringLiteral("Stock Value vs. Date - B"));
+    QCOMPARE(control<QChartView>("Chart1")->chart()->title(), QStringLiteral("Stock Value vs. Date - B"));
     QCOMPARE(valuesOf(0), (QList<double>{20, 21}));
 }
 
@@ -185,11 +185,11 @@ void TestCharts::dateRange()
                       historyOn(QStringLiteral("A"), 11, QStringLiteral("20240131235959")),
                       historyOn(QStringLiteral("A"), 12, QStringLiteral("20240201935")),
                       historyOn(QStringLiteral("A"), 13, QStringLiteral("20240202000"))});
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
     const QList<double> before = valuesOf(0);
     QCOMPARE(before, (QList<double>{9, 10, 11, 12, 13}));
 
-    Tillwick1->pmnuHistFilter->trigger();
+    control<QAction>("pmnuHistFilter")->trigger();
     QVERIFY(SelectDate1->isVisible());
     SelectDate1->Calendar1->setSelectedDate(from);
     SelectDate1->Calendar2->setSelectedDate(to);
@@ -204,15 +204,16 @@ void TestCharts::onePointIsMarked()
     AppSession app;
     startWithHistory(app, {historyOn(QStringLiteral("A"), 10, QStringLiteral("20240105101010"))});
     Tillwick1->resize(1200, 800);
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
     QCOMPARE(valuesOf(0), QList<double>{10});
 
     // The point lies inside the plot, not on its edge, and its mark is drawn in the line's colour.
-    QChart *chart = Tillwick1->Chart1->chart();
+    QChart *chart = control<QChartView>("Chart1")->chart();
     const auto *x = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).value(0));
     QVERIFY(x && x->min() < 1 && x->max() > 1);
-    const QPoint at = Tillwick1->Chart1->mapFromScene(chart->mapToPosition(QPointF(1, 10), line(0)));
-    const QImage shot = Tillwick1->Chart1->grab().toImage();
+    const QPoint at
+            = control<QChartView>("Chart1")->mapFromScene(chart->mapToPosition(QPointF(1, 10), line(0)));
+    const QImage shot = control<QChartView>("Chart1")->grab().toImage();
     const QColor drawn = shot.pixelColor(at * shot.devicePixelRatio());
     const QColor colour = line(0)->color();
     QVERIFY2(qAbs(drawn.red() - colour.red()) + qAbs(drawn.green() - colour.green())
@@ -225,10 +226,10 @@ void TestCharts::holdingsChartsNeedNoHistory()
 {
     AppSession app;
     startWithHistory(app, {});
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
-    QCOMPARE(Tillwick1->Series2->count(), 3);
-    QCOMPARE(Tillwick1->Series2->slices().at(1)->label(), QStringLiteral("B"));
-    QCOMPARE(Tillwick1->Series3->count(), 3);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
+    QCOMPARE(chartSeries<QPieSeries>("Series2")->count(), 3);
+    QCOMPARE(chartSeries<QPieSeries>("Series2")->slices().at(1)->label(), QStringLiteral("B"));
+    QCOMPARE(chartSeries<QBarSeries>("Series3")->count(), 3);
 }
 
 void TestCharts::followsNewHistory_data()
@@ -253,15 +254,16 @@ void TestCharts::followsNewHistory()
                   {historyOn(QStringLiteral("A"), 10, QStringLiteral("20240105101010"))}});
     clickAccountLine(0);
     if (!byQuote)
-        Tillwick1->RDHIST1->click();
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem3);
+        control<QRadioButton>("RDHIST1")->click();
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
     QCOMPARE(valuesOf(0), QList<double>{10});
 
-    QTest::mouseClick(byQuote ? Tillwick1->TQuoteBtn : Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(byQuote ? control<QPushButton>("TQuoteBtn") : control<QPushButton>("TSaveBtn"),
+                      Qt::LeftButton);
     qputenv("TILLWICK_QUOTE_URL", "http://127.0.0.1:9");
     QCOMPARE(valuesOf(0), (QList<double>{10, byQuote ? 12.0 : 10.0}));
     // The holding's new value reaches the pie too.
-    QCOMPARE(Tillwick1->Series2->slices().value(0)->value(), byQuote ? 12.0 : 10.0);
+    QCOMPARE(chartSeries<QPieSeries>("Series2")->slices().value(0)->value(), byQuote ? 12.0 : 10.0);
 }
 
 QTEST_MAIN(TestCharts)

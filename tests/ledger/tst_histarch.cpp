@@ -75,7 +75,7 @@ private slots:
 void TestHistArch::emptyArchive()
 {
     AppSession app;
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     QVERIFY(HistArch1->isVisible());
     QCOMPARE(HistArch1->Edit1->text(), QString());
     QCOMPARE(HistArch1->StringGrid1->model()->rowCount(), 0);
@@ -89,7 +89,7 @@ void TestHistArch::firstShowingSelectsTheAccount()
 {
     AppSession app;
     startWithArchive(app);
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     QCOMPARE(HistArch1->CMBFIELDFLT->currentText(), QStringLiteral("AccountNo"));
     QCOMPARE(HistArch1->Edit1->text(), QStringLiteral("A1"));
     QCOMPARE(HistArch1->Memo1->toPlainText(), QStringLiteral("[AccountNo]  =  'A1'\nOR [AccountNo] = 'A1'"));
@@ -113,7 +113,7 @@ void TestHistArch::queryLinesJoin()
 {
     AppSession app;
     startWithArchive(app);
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     query(QStringLiteral("Symbol"), QStringLiteral(">="), QStringLiteral("M"), QStringLiteral("AND"));
     QVERIFY(HistArch1->Memo1->toPlainText().endsWith(QStringLiteral("\nAND [Symbol] >= 'M'")));
     QCOMPARE(HistArch1->ClientDataSet8->filter().count(QLatin1Char('[')), 3);
@@ -134,10 +134,10 @@ void TestHistArch::everyShowingStartsAFreshQuery()
 {
     AppSession app;
     startWithArchive(app);
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     QTest::mouseClick(HistArch1->TCloseBtn, Qt::LeftButton);
     MessageBox::setNextAnswer(QMessageBox::Ok); // would tell a filter it cannot read
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     QCOMPARE(HistArch1->Memo1->toPlainText().count(QLatin1Char('\n')), 1);
     QCOMPARE(HistArch1->StringGrid1->model()->rowCount(), 3);
 }
@@ -146,7 +146,7 @@ void TestHistArch::deletingForGood()
 {
     AppSession app;
     startWithArchive(app);
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     HistArch1->ClientDataSet8->first(); // the first row shown, which used to be out of reach
     MessageBox::setNextAnswer(QMessageBox::No);
     QTest::mouseClick(HistArch1->TDelBtn, Qt::LeftButton);
@@ -165,7 +165,7 @@ void TestHistArch::deletingForGood()
     QCOMPARE(archiveRowsOnDisk(app), 1); // the other account's record stays
 
     QTest::mouseClick(HistArch1->TCloseBtn, Qt::LeftButton);
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     QCOMPARE(HistArch1->Edit1->text(), QStringLiteral("B2"));
     QCOMPARE(HistArch1->StringGrid1->model()->rowCount(), 1);
 }
@@ -181,17 +181,17 @@ void TestHistArch::historyArchivedWhileTheWindowIsOpen()
                   {historyRecord(QStringLiteral("A1"), QStringLiteral("IBM"), 3, 140),
                    historyRecord(QStringLiteral("A1"), QStringLiteral("IBM"), 3, 150)}});
     startWithArchive(app);
-    QTest::mouseClick(Tillwick1->TArchiveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TArchiveBtn"), Qt::LeftButton);
     MessageBox::setNextAnswer(QMessageBox::Yes);
     QTest::mouseClick(HistArch1->TDelBtn, Qt::LeftButton);
     QCOMPARE(archiveRowsOnDisk(app), 3);
     QVERIFY(HistArch1->isVisible());
 
     clickAccountLine(0);
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem4);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem4"));
     MessageBox::setNextAnswer(QMessageBox::Yes);
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(MessageBox::lastText(), QStringLiteral("Program closing due to lack of demand."));
     app.stop();
     QCOMPARE(archiveRowsOnDisk(app), 5);

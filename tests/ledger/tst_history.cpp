@@ -41,7 +41,7 @@ QList<QVariantMap> historyFile(AppSession &app)
 
 void openTab(QWidget *tab)
 {
-    Tillwick1->TabControl1->setCurrentWidget(tab);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(tab);
 }
 } // namespace
 
@@ -69,9 +69,9 @@ void TestHistory::saveOnQuotesTabWithTheSaveOption()
     AppSession app;
     seedAndStart(app, {twoAccounts(), {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100)}, {}, {}});
     clickAccountLine(0);
-    Tillwick1->RDHIST1->click();
+    control<QRadioButton>("RDHIST1")->click();
     const QDateTime before = QDateTime::currentDateTime();
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
 
     const QList<QVariantMap> rows = historyFile(app); // written at once
     QCOMPARE(rows.size(), 1);
@@ -94,8 +94,8 @@ void TestHistory::priceEditWithTheQuoteOption()
     AppSession app;
     seedAndStart(app, {twoAccounts(), {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100)}, {}, {}});
     clickAccountLine(0);
-    QVERIFY(Tillwick1->RDHIST2->isChecked());
-    editCell(Tillwick1->StringGrid1, 0, 6, QStringLiteral("160"));
+    QVERIFY(control<QRadioButton>("RDHIST2")->isChecked());
+    editCell(control<StringGrid>("StringGrid1"), 0, 6, QStringLiteral("160"));
     QTRY_COMPARE(historyFile(app).size(), 1);
     const QVariantMap r = historyFile(app).first();
     QCOMPARE(r.value(QStringLiteral("TranType")).toString(), QStringLiteral("Purchase"));
@@ -103,7 +103,7 @@ void TestHistory::priceEditWithTheQuoteOption()
     QCOMPARE(r.value(QStringLiteral("Extension")).toDouble(), 480.0);
 
     // A name is no figure: it leaves no history.
-    editCell(Tillwick1->StringGrid1, 0, 4, QStringLiteral("IBM Corp"));
+    editCell(control<StringGrid>("StringGrid1"), 0, 4, QStringLiteral("IBM Corp"));
     QCOMPARE(historyFile(app).size(), 1);
 }
 
@@ -112,8 +112,8 @@ void TestHistory::saveWithoutAHolding()
     AppSession app;
     seedAndStart(app, {twoAccounts(), {}, {}, {}});
     clickAccountLine(0);
-    Tillwick1->RDHIST1->setChecked(true);
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    control<QRadioButton>("RDHIST1")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     const QList<QVariantMap> rows = historyFile(app);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value(QStringLiteral("Symbol")).toString(), QString());
@@ -135,12 +135,12 @@ void TestHistory::historyTabShowsTheChosenHolding()
                    historyRecord(kBank, QStringLiteral("IBM"), 3, 150),
                    historyRecord(kBank, QStringLiteral("T"), 10, 20)}});
     clickAccountLine(0);
-    openTab(Tillwick1->TabItem4);
-    QCOMPARE(Tillwick1->StringGrid5->model()->rowCount(), 2);
-    QCOMPARE(Tillwick1->StringGrid3->model()->rowCount(), 2);
-    clickGridRow(Tillwick1->StringGrid5, 1);
-    QCOMPARE(Tillwick1->StringGrid3->model()->rowCount(), 1);
-    QCOMPARE(cell(Tillwick1->StringGrid3, 0, 3), QStringLiteral("T"));
+    openTab(control<QWidget>("TabItem4"));
+    QCOMPARE(control<StringGrid>("StringGrid5")->model()->rowCount(), 2);
+    QCOMPARE(control<StringGrid>("StringGrid3")->model()->rowCount(), 2);
+    clickGridRow(control<StringGrid>("StringGrid5"), 1);
+    QCOMPARE(control<StringGrid>("StringGrid3")->model()->rowCount(), 1);
+    QCOMPARE(cell(control<StringGrid>("StringGrid3"), 0, 3), QStringLiteral("T"));
     QCOMPARE(Tillwick1->GRPHACCNT, kBank);
     QCOMPARE(Tillwick1->GRPHSYMBL, QStringLiteral("T"));
 }
@@ -159,12 +159,12 @@ void TestHistory::historyTabAfterAStartShowsTheShownAccount()
                    historyRecord(kBroker, QStringLiteral("T"), 10, 21)}});
     // No account clicked: the one the window shows at start.
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kBank);
-    openTab(Tillwick1->TabItem4);
-    QCOMPARE(Tillwick1->StringGrid5->model()->rowCount(), 1);
-    QCOMPARE(cell(Tillwick1->StringGrid5, 0, HoldingColumn::Symbol), QStringLiteral("IBM"));
-    QCOMPARE(Tillwick1->StringGrid3->model()->rowCount(), 2);
+    openTab(control<QWidget>("TabItem4"));
+    QCOMPARE(control<StringGrid>("StringGrid5")->model()->rowCount(), 1);
+    QCOMPARE(cell(control<StringGrid>("StringGrid5"), 0, HoldingColumn::Symbol), QStringLiteral("IBM"));
+    QCOMPARE(control<StringGrid>("StringGrid3")->model()->rowCount(), 2);
     for (int row = 0; row < 2; ++row)
-        QCOMPARE(cell(Tillwick1->StringGrid3, row, HoldingColumn::Symbol), QStringLiteral("IBM"));
+        QCOMPARE(cell(control<StringGrid>("StringGrid3"), row, HoldingColumn::Symbol), QStringLiteral("IBM"));
 }
 
 void TestHistory::recordsOfOneDayListInTimeOrder()
@@ -187,17 +187,17 @@ void TestHistory::recordsOfOneDayListInTimeOrder()
     seedAndStart(app,
                  {twoAccounts(), {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100)}, {}, history});
     clickAccountLine(0);
-    openTab(Tillwick1->TabItem4);
+    openTab(control<QWidget>("TabItem4"));
     const auto prices = [] {
         QStringList shown;
-        for (int row = 0; row < Tillwick1->StringGrid3->model()->rowCount(); ++row)
-            shown << cell(Tillwick1->StringGrid3, row, HoldingColumn::Price);
+        for (int row = 0; row < control<StringGrid>("StringGrid3")->model()->rowCount(); ++row)
+            shown << cell(control<StringGrid>("StringGrid3"), row, HoldingColumn::Price);
         return shown;
     };
     QCOMPARE(prices(), (QStringList{"95", "100", "143"}));
 
     // Within a chosen range of days too.
-    Tillwick1->pmnuHistFilter->trigger();
+    control<QAction>("pmnuHistFilter")->trigger();
     SelectDate1->Calendar1->setSelectedDate(day);
     SelectDate1->Calendar2->setSelectedDate(day);
     QTest::mouseClick(SelectDate1->OKBtn, Qt::LeftButton);
@@ -223,18 +223,18 @@ void TestHistory::deleteOneIsNotArchived()
                   {historyRecord(kBank, QStringLiteral("IBM"), 3, 140),
                    historyRecord(kBank, QStringLiteral("IBM"), 3, 150)}});
     clickAccountLine(0);
-    openTab(Tillwick1->TabItem4);
+    openTab(control<QWidget>("TabItem4"));
 
     MessageBox::setNextAnswer(QMessageBox::No);
     answerConfirmation(false);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("Do You want to Delete: IBM - IBM Inc from the Stock History List ?"));
     QCOMPARE(historyFile(app).size(), 2);
 
     MessageBox::setNextAnswer(QMessageBox::No);
     answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(MessageBox::lastText(),
              QStringLiteral("Do You want to Delete All History from the Stock History List ?"));
     QCOMPARE(historyFile(app).size(), 1);
@@ -247,11 +247,11 @@ void TestHistory::noToDeleteAllOnAnEmptyListAsksNothingMore()
     AppSession app;
     seedAndStart(app, {twoAccounts(), {holdingRecord(kBank, QStringLiteral("IBM"), 3, 150, 100)}, {}, {}});
     clickAccountLine(0);
-    openTab(Tillwick1->TabItem4);
+    openTab(control<QWidget>("TabItem4"));
     MessageWin1->Label1->setText(QString());
     MessageBox::setNextAnswer(QMessageBox::No);
     QTimer *answer = answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QTest::qWait(50);
     delete answer;
     QCOMPARE(MessageWin1->Label1->text(), QString());
@@ -271,11 +271,11 @@ void TestHistory::deleteAllArchivesEveryAccountAndCloses()
                    historyRecord(kBroker, QStringLiteral("T"), 10, 20)}});
     const QList<QVariantMap> before = historyFile(app);
     clickAccountLine(0);
-    openTab(Tillwick1->TabItem4);
+    openTab(control<QWidget>("TabItem4"));
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(MessageBox::lastText(), QStringLiteral("Program closing due to lack of demand."));
     QVERIFY(!Tillwick1->isVisible());
     QVERIFY(!QFile::exists(app.dataPath(QStringLiteral("History.cds"))));
@@ -308,18 +308,18 @@ void TestHistory::deleteAllWithoutAFileKeepsLaterRecords()
                   {},
                   {historyRecord(kBank, QStringLiteral("IBM"), 3, 140)}});
     clickAccountLine(0);
-    openTab(Tillwick1->TabItem4);
+    openTab(control<QWidget>("TabItem4"));
     QVERIFY(QFile::remove(app.dataPath(QStringLiteral("History.cds"))));
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QVERIFY(Tillwick1->isVisible());
     QCOMPARE(readTable(app.dataPath(QStringLiteral("HistoryArcv.cds")), QStringLiteral("HistoryArcv.cds"))
                      .size(),
              1);
 
-    Tillwick1->RDHIST1->setChecked(true);
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    control<QRadioButton>("RDHIST1")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     app.restart();
     QCOMPARE(historyFile(app).size(), 1);
 }
@@ -339,11 +339,11 @@ void TestHistory::unreadableHistoryIsNeitherArchivedNorDeleted()
     MessageBox::setNextAnswer(QMessageBox::Ok); // told at start
     app.start();
     clickAccountLine(0);
-    openTab(Tillwick1->TabItem4);
+    openTab(control<QWidget>("TabItem4"));
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QVERIFY2(MessageBox::lastText().contains(QStringLiteral("History.cds")),
              qPrintable(MessageBox::lastText()));
     QVERIFY(Tillwick1->isVisible());

@@ -33,15 +33,15 @@ QDateTime day(int n)
 
 void openPurchasesTab()
 {
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem2"));
 }
 
 void chooseDate(const QDateTime &date)
 {
-    QTest::mouseDClick(Tillwick1->Edit7, Qt::LeftButton);
-    QVERIFY(Tillwick1->Panel3->isVisible());
-    Tillwick1->Calendar1->setSelectedDate(date.date());
-    emit Tillwick1->Calendar1->clicked(date.date());
+    QTest::mouseDClick(control<QLineEdit>("Edit7"), Qt::LeftButton);
+    QVERIFY(control<QFrame>("Panel3")->isVisible());
+    control<QCalendarWidget>("Calendar1")->setSelectedDate(date.date());
+    emit control<QCalendarWidget>("Calendar1")->clicked(date.date());
 }
 
 // One transaction through Add Row and the entry panel: "Purchase 100 10", "Sell 30 12" or "Split".
@@ -49,25 +49,25 @@ void chooseDate(const QDateTime &date)
 void typeTransaction(const QString &step, const QDateTime &date, bool close = true)
 {
     const QStringList words = step.split(QLatin1Char(' '));
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    QVERIFY(Tillwick1->Panel5->isVisible());
-    QAction *type = words[0] == QLatin1String("Sell")    ? Tillwick1->pmnuSell
-                    : words[0] == QLatin1String("Split") ? Tillwick1->pmnuSplit
-                                                         : Tillwick1->pmnuPurchase;
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    QVERIFY(control<QFrame>("Panel5")->isVisible());
+    QAction *type = words[0] == QLatin1String("Sell")    ? control<QAction>("pmnuSell")
+                    : words[0] == QLatin1String("Split") ? control<QAction>("pmnuSplit")
+                                                         : control<QAction>("pmnuPurchase");
     type->trigger();
     // The boxes show the new record's 0: typing replaces it.
     if (words.size() > 1) {
-        Tillwick1->Edit5->selectAll();
-        QTest::keyClicks(Tillwick1->Edit5, words[1]);
+        control<QLineEdit>("Edit5")->selectAll();
+        QTest::keyClicks(control<QLineEdit>("Edit5"), words[1]);
     }
     if (words.size() > 2) {
-        Tillwick1->Edit6->selectAll();
-        QTest::keyClicks(Tillwick1->Edit6, words[2]);
+        control<QLineEdit>("Edit6")->selectAll();
+        QTest::keyClicks(control<QLineEdit>("Edit6"), words[2]);
     }
     if (date.isValid())
         chooseDate(date);
     if (close)
-        QTest::mouseClick(Tillwick1->CanPurBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("CanPurBtn"), Qt::LeftButton);
 }
 
 double holdingField(TableStore *store, const QString &symbol, const char *field)
@@ -117,7 +117,7 @@ QString saveAndTakeMessage()
 {
     MessageWin1->Label1->setText(QString());
     QTimer *answer = answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     delete answer;
     return MessageWin1->Label1->text();
 }
@@ -215,9 +215,9 @@ void TestPurchases::averageCostFollowsEveryPosting()
         if (quantity * aveCost == 0) // no division by zero: nothing was paid, or nothing is left
             QCOMPARE(holdingField(store, QStringLiteral("IBM"), "PercentDiff"), 0.0);
     }
-    QCOMPARE(Tillwick1->Label5->text(), QStringLiteral("IBM Inc - IBM"));
-    QCOMPARE(Tillwick1->Label10->text(), label10);
-    QCOMPARE(Tillwick1->Label21->text(), gain);
+    QCOMPARE(control<QLabel>("Label5")->text(), QStringLiteral("IBM Inc - IBM"));
+    QCOMPARE(control<QLabel>("Label10")->text(), label10);
+    QCOMPARE(control<QLabel>("Label21")->text(), gain);
     QCOMPARE(Tillwick1->stores()->transactions()->recordCount(), steps.size());
 
     app.restart(); // each recalculation is written at once
@@ -231,11 +231,11 @@ void TestPurchases::splitTakesTheHoldingsShares()
     startWithHolding(app, 20);
     typeTransaction(QStringLiteral("Purchase 100 10"), day(0));
     typeTransaction(QStringLiteral("Split"), day(1), false);
-    QCOMPARE(Tillwick1->CMBTRAN->currentText(), QStringLiteral("Split"));
-    QVERIFY(!Tillwick1->Edit5->isVisible());
-    QVERIFY(!Tillwick1->Edit6->isVisible());
-    QVERIFY(Tillwick1->Edit7->isVisible());
-    QTest::mouseClick(Tillwick1->CanPurBtn, Qt::LeftButton);
+    QCOMPARE(control<QComboBox>("CMBTRAN")->currentText(), QStringLiteral("Split"));
+    QVERIFY(!control<QLineEdit>("Edit5")->isVisible());
+    QVERIFY(!control<QLineEdit>("Edit6")->isVisible());
+    QVERIFY(control<QLineEdit>("Edit7")->isVisible());
+    QTest::mouseClick(control<QPushButton>("CanPurBtn"), Qt::LeftButton);
 
     TableStore *t = Tillwick1->stores()->transactions();
     t->last();
@@ -377,7 +377,7 @@ void TestPurchases::saleIsCheckedAgainstItsOwnHolding()
     // The History tab's grid stands on the big holding, the Purchases tab on the small one.
     QVERIFY(Tillwick1->stores()->holdingsView()->locate(QStringLiteral("Symbol"), QStringLiteral("T")));
     openPurchasesTab();
-    clickGridRow(Tillwick1->StringGrid4, 0);
+    clickGridRow(control<StringGrid>("StringGrid4"), 0);
     QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Symbol")).toString(),
              QStringLiteral("IBM"));
 
@@ -410,7 +410,7 @@ void TestPurchases::treeLineFollowsTheHolding()
 {
     AppSession app;
     startWithOnePurchase(app);
-    QTreeWidgetItem *line = Tillwick1->TreeView1->topLevelItem(0)->child(0);
+    QTreeWidgetItem *line = control<QTreeWidget>("TreeView1")->topLevelItem(0)->child(0);
     QVERIFY(line->text(0).startsWith(QStringLiteral("IBM - ")));
     QVERIFY2(line->text(0).contains(QStringLiteral(" - 100 x ")), qPrintable(line->text(0)));
     typeTransaction(QStringLiteral("Sell 5 12"), day(2));
@@ -423,17 +423,18 @@ void TestPurchases::saveLeavesHistoryWithTheNewFigures()
     AppSession app;
     startWithOnePurchase(app);
     // The type chosen in the panel's list is the record's; the history keeps the menu's type.
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    Tillwick1->CMBTRAN->setCurrentIndex(1);
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    control<QComboBox>("CMBTRAN")->setCurrentIndex(1);
     QCOMPARE(Tillwick1->stores()->transactions()->value(QStringLiteral("Transaction")).toString(),
              QStringLiteral("Sell"));
     QCOMPARE(Tillwick1->WKTRANSACTION, QStringLiteral("Purchase"));
-    Tillwick1->Edit5->selectAll();
-    QTest::keyClicks(Tillwick1->Edit5, QStringLiteral("10"));
-    Tillwick1->Edit6->selectAll();
-    QTest::keyClicks(Tillwick1->Edit6, QStringLiteral("5"));
+    control<QLineEdit>("Edit5")->selectAll();
+    QTest::keyClicks(control<QLineEdit>("Edit5"), QStringLiteral("10"));
+    control<QLineEdit>("Edit6")->selectAll();
+    QTest::keyClicks(control<QLineEdit>("Edit6"), QStringLiteral("5"));
     chooseDate(day(3));
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton); // the typed text counts without leaving the box
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"),
+                      Qt::LeftButton); // the typed text counts without leaving the box
 
     TableStore *h = Tillwick1->stores()->history();
     QCOMPARE(historyCount(), 1);
@@ -444,7 +445,7 @@ void TestPurchases::saveLeavesHistoryWithTheNewFigures()
     QCOMPARE(h->value(QStringLiteral("Extension")).toDouble(), 1800.0);
 
     // Nothing changed: the Purchases tab still leaves a record of the holding.
-    QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     QCOMPARE(historyCount(), 2);
     h->last();
     QCOMPARE(h->value(QStringLiteral("TranType")).toString(), QStringLiteral("Purchase"));
@@ -467,29 +468,29 @@ void TestPurchases::deleteAsksAndRecalculates()
              {}});
     clickAccountLine(0);
     openPurchasesTab();
-    clickGridRow(Tillwick1->StringGrid4, 0);
+    clickGridRow(control<StringGrid>("StringGrid4"), 0);
     TableStore *t = Tillwick1->stores()->transactions();
     QCOMPARE(t->recordCount(), 2);
     t->last();
 
     answerConfirmation(false);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(MessageWin1->Label1->text(),
              QStringLiteral("Do You want to Delete: IBM - IBM Inc from the Stock Purchase List ?"));
     QCOMPARE(t->recordCount(), 2);
 
     answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(t->recordCount(), 1);
     QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 100.0);
     QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "AveCost"), 10.0);
 
     // A holding without transactions: nothing to ask about, nothing deleted.
-    clickGridRow(Tillwick1->StringGrid4, 1);
+    clickGridRow(control<StringGrid>("StringGrid4"), 1);
     QCOMPARE(t->recordCount(), 0);
     MessageWin1->Label1->setText(QString());
     QTimer *answer = answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QTest::qWait(50);
     delete answer;
     QCOMPARE(MessageWin1->Label1->text(), QString());
@@ -521,14 +522,14 @@ void TestPurchases::refusedEntryKeepsTheRecord()
     QFETCH(QString, told);
     AppSession app;
     startWithHolding(app, 20);
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
     auto *edit = Tillwick1->findChild<QLineEdit *>(box);
     QVERIFY(edit);
     edit->selectAll();
     QTest::keyClicks(edit, typed);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     const int asked = MessageBox::askedCount();
-    QTest::mouseClick(Tillwick1->CanPurBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("CanPurBtn"), Qt::LeftButton);
     QCOMPARE(MessageBox::askedCount(), asked + 1); // told once
     QVERIFY2(MessageBox::lastText().contains(typed) && MessageBox::lastText().contains(told),
              qPrintable(MessageBox::lastText()));
@@ -542,43 +543,43 @@ void TestPurchases::panelsFollowTheTab()
 {
     AppSession app;
     startWithHolding(app, 20);
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    QVERIFY(Tillwick1->Panel5->isVisible());
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    QVERIFY(control<QFrame>("Panel5")->isVisible());
     QCOMPARE(Tillwick1->WKTRANSACTION, QStringLiteral("Purchase"));
-    QTest::mouseDClick(Tillwick1->Edit7, Qt::LeftButton);
-    QVERIFY(Tillwick1->Panel3->isVisible());
+    QTest::mouseDClick(control<QLineEdit>("Edit7"), Qt::LeftButton);
+    QVERIFY(control<QFrame>("Panel3")->isVisible());
 
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
-    QVERIFY(!Tillwick1->Panel5->isVisible());
-    QVERIFY(!Tillwick1->Panel3->isVisible());
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem1"));
+    QVERIFY(!control<QFrame>("Panel5")->isVisible());
+    QVERIFY(!control<QFrame>("Panel3")->isVisible());
     openPurchasesTab();
-    QVERIFY(Tillwick1->Panel5->isVisible());
-    QVERIFY(Tillwick1->Panel3->isVisible());
+    QVERIFY(control<QFrame>("Panel5")->isVisible());
+    QVERIFY(control<QFrame>("Panel3")->isVisible());
 
-    QTest::mouseClick(Tillwick1->CanPurDteBtn, Qt::LeftButton);
-    QVERIFY(!Tillwick1->Panel3->isVisible());
-    Tillwick1->pmnuDate->trigger(); // shows the calendar without marking it open
-    QVERIFY(Tillwick1->Panel3->isVisible());
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
+    QTest::mouseClick(control<QPushButton>("CanPurDteBtn"), Qt::LeftButton);
+    QVERIFY(!control<QFrame>("Panel3")->isVisible());
+    control<QAction>("pmnuDate")->trigger(); // shows the calendar without marking it open
+    QVERIFY(control<QFrame>("Panel3")->isVisible());
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem1"));
     openPurchasesTab();
-    QVERIFY(!Tillwick1->Panel3->isVisible());
+    QVERIFY(!control<QFrame>("Panel3")->isVisible());
 
-    Tillwick1->CMBTRAN->setCurrentIndex(2);
-    QVERIFY(!Tillwick1->Label13->isVisible());
-    Tillwick1->CMBTRAN->setCurrentIndex(0);
-    QVERIFY(Tillwick1->Label13->isVisible());
-    QTest::mouseClick(Tillwick1->CanPurBtn, Qt::LeftButton);
-    QVERIFY(!Tillwick1->Panel5->isVisible());
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
+    control<QComboBox>("CMBTRAN")->setCurrentIndex(2);
+    QVERIFY(!control<QLabel>("Label13")->isVisible());
+    control<QComboBox>("CMBTRAN")->setCurrentIndex(0);
+    QVERIFY(control<QLabel>("Label13")->isVisible());
+    QTest::mouseClick(control<QPushButton>("CanPurBtn"), Qt::LeftButton);
+    QVERIFY(!control<QFrame>("Panel5")->isVisible());
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem1"));
     openPurchasesTab();
-    QVERIFY(!Tillwick1->Panel5->isVisible());
+    QVERIFY(!control<QFrame>("Panel5")->isVisible());
 }
 
 void TestPurchases::gridEditIsKeptAtQuit()
 {
     AppSession app;
     startWithOnePurchase(app);
-    editCell(Tillwick1->StringGrid2, 0, 5, QStringLiteral("120"));
+    editCell(control<StringGrid>("StringGrid2"), 0, 5, QStringLiteral("120"));
     QCOMPARE(holdingField(Tillwick1->stores()->holdings(), QStringLiteral("IBM"), "Quantity"), 100.0);
     app.restart();
     TableStore *t = Tillwick1->stores()->transactions();
@@ -601,12 +602,12 @@ void TestPurchases::holdingChosenOnTheQuotesTabIsShown()
               transactionRecord(kAccount, QStringLiteral("T"), QStringLiteral("Purchase"), 5, 10, day(2))},
              {}});
     clickAccountLine(0);
-    clickGridRow(Tillwick1->StringGrid1, 1);
+    clickGridRow(control<StringGrid>("StringGrid1"), 1);
     QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Symbol")).toString(),
              QStringLiteral("T"));
     openPurchasesTab();
-    QCOMPARE(Tillwick1->StringGrid2->model()->rowCount(), 1);
-    QCOMPARE(cell(Tillwick1->StringGrid2, 0, 3), QStringLiteral("T"));
+    QCOMPARE(control<StringGrid>("StringGrid2")->model()->rowCount(), 1);
+    QCOMPARE(cell(control<StringGrid>("StringGrid2"), 0, 3), QStringLiteral("T"));
     QCOMPARE(Tillwick1->WKFRSTTRANDATE, QStringLiteral("20240303000"));
 }
 
@@ -629,8 +630,8 @@ void TestPurchases::aveCostButtonOverTheAccount()
              {}});
     clickAccountLine(0);
     // Sorted by average cost, recalculating reorders the holdings under the batch.
-    Tillwick1->pmnuSortCost->trigger();
-    QTest::mouseClick(Tillwick1->TClcAveCst, Qt::LeftButton);
+    control<QAction>("pmnuSortCost")->trigger();
+    QTest::mouseClick(control<QPushButton>("TClcAveCst"), Qt::LeftButton);
 
     TableStore *s = Tillwick1->stores()->holdings();
     QCOMPARE(holdingField(s, QStringLiteral("IBM"), "Quantity"), 20.0);
@@ -660,19 +661,20 @@ void TestPurchases::holdingsTypedInKeepTheirPricesThroughAPurchase()
 {
     AppSession app;
     startWithHolding(app, 20);
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem1);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem1"));
     for (const QString &symbol : {QStringLiteral("T"), QStringLiteral("MSFT")}) {
-        QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-        QTest::keyClicks(Tillwick1->Edit8, symbol);
-        QTest::keyClicks(Tillwick1->Edit10, QStringLiteral("5"));
-        QTest::mouseClick(Tillwick1->QuoteInputExitBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+        QTest::keyClicks(control<QLineEdit>("Edit8"), symbol);
+        QTest::keyClicks(control<QLineEdit>("Edit10"), QStringLiteral("5"));
+        QTest::mouseClick(control<QPushButton>("QuoteInputExitBtn"), Qt::LeftButton);
     }
-    const int t = gridRowOf(Tillwick1->StringGrid1, 3, QStringLiteral("T"));
+    const int t = gridRowOf(control<StringGrid>("StringGrid1"), 3, QStringLiteral("T"));
     QVERIFY(t >= 0);
-    editCell(Tillwick1->StringGrid1, t, 6, QStringLiteral("42"));
+    editCell(control<StringGrid>("StringGrid1"), t, 6, QStringLiteral("42"));
 
     openPurchasesTab();
-    clickGridRow(Tillwick1->StringGrid4, gridRowOf(Tillwick1->StringGrid4, 3, QStringLiteral("IBM")));
+    clickGridRow(control<StringGrid>("StringGrid4"),
+                 gridRowOf(control<StringGrid>("StringGrid4"), 3, QStringLiteral("IBM")));
     typeTransaction(QStringLiteral("Purchase 100 10"), day(0));
     QCOMPARE(saveAndTakeMessage(), QString());
 

@@ -105,9 +105,9 @@ void TestHoldingDelete::recordsGoWithTheHoldings()
     Tillwick1->stores()->holdings()->first();
     answerConfirmation(ok);
     if (all)
-        Tillwick1->pmnuDeleteAll1->trigger();
+        control<QAction>("pmnuDeleteAll1")->trigger();
     else
-        QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
     QCOMPARE(MessageWin1->Label1->text(), question);
 
     app.stop();
@@ -123,15 +123,15 @@ void TestHoldingDelete::newHoldingOfTheSymbolStartsClean()
     seedAndStart(app, twoAccounts());
     Tillwick1->stores()->holdings()->first();
     answerConfirmation(true);
-    QTest::mouseClick(Tillwick1->TDelBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TDelBtn"), Qt::LeftButton);
 
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    QTest::keyClicks(Tillwick1->Edit8, QStringLiteral("IBM"));
-    QTest::keyClicks(Tillwick1->Edit9, QStringLiteral("IBM Inc"));
-    QTest::keyClicks(Tillwick1->Edit10, QStringLiteral("5"));
-    QTest::mouseClick(Tillwick1->QuoteInputExitBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    QTest::keyClicks(control<QLineEdit>("Edit8"), QStringLiteral("IBM"));
+    QTest::keyClicks(control<QLineEdit>("Edit9"), QStringLiteral("IBM Inc"));
+    QTest::keyClicks(control<QLineEdit>("Edit10"), QStringLiteral("5"));
+    QTest::mouseClick(control<QPushButton>("QuoteInputExitBtn"), Qt::LeftButton);
     // The old purchases of 100 would come back as the quantity here.
-    QTest::mouseClick(Tillwick1->TClcAveCst, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TClcAveCst"), Qt::LeftButton);
 
     app.stop();
     int found = 0;

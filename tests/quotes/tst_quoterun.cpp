@@ -167,18 +167,19 @@ void TestQuoteRun::walksTheSuffixes()
     startOn(app, {holdingRecord(kBank, QStringLiteral("MSFT"), 10, 300, 250)});
     m_server->answer(page("msft:NYSE"), 200, "<html>no quote here</html>");
     m_server->answer(page("msft:NASDAQ"), 200, markerPage("420.5"));
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
 
     QCOMPARE(m_server->requestedTargets(), QList<QByteArray>({page("msft:NYSE"), page("msft:NASDAQ")}));
     QCOMPARE(priceOf(QStringLiteral("MSFT")), 420.5);
-    QCOMPARE(Tillwick1->TQuoteBtn->text(), QStringLiteral("Quote"));
-    QVERIFY(Tillwick1->TNewBtn->isEnabled());
-    QVERIFY(!Tillwick1->Label20->isVisible());
-    QVERIFY2(Tillwick1->Label11->text().endsWith(QStringLiteral("              Running Total:   4,205.0000")),
-             qPrintable(Tillwick1->Label11->text()));
+    QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("Quote"));
+    QVERIFY(control<QPushButton>("TNewBtn")->isEnabled());
+    QVERIFY(!control<QLabel>("Label20")->isVisible());
+    QVERIFY2(control<QLabel>("Label11")->text().endsWith(
+                     QStringLiteral("              Running Total:   4,205.0000")),
+             qPrintable(control<QLabel>("Label11")->text()));
     QCOMPARE(Tillwick1->WKTOTAL1, 3000.0);
     QCOMPARE(Tillwick1->WKTOTAL2, 4205.0);
-    QCOMPARE(Tillwick1->TreeView1->topLevelItem(0)->child(0)->text(0),
+    QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(0)->child(0)->text(0),
              QStringLiteral("MSFT - MSFT Inc - 10 x 420.5 = 4205"));
     QCOMPARE(historyRows(), 1);
     QCOMPARE(Tillwick1->stores()->history()->value(QStringLiteral("TranType")).toString(),
@@ -215,14 +216,14 @@ void TestQuoteRun::priceTexts()
     startOn(app, {holdingRecord(kBank, QStringLiteral("JPM"), 2, 150, 100)});
     if (!nyse.isEmpty())
         m_server->answer(page("jpm:NYSE"), 200, nyse);
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     QCOMPARE(m_server->requestedTargets().size(), requests);
     QCOMPARE(priceOf(QStringLiteral("JPM")), price);
     if (told)
-        QCOMPARE(Tillwick1->Label21->text(), QStringLiteral("No price found for JPM"));
+        QCOMPARE(control<QLabel>("Label21")->text(), QStringLiteral("No price found for JPM"));
     else
-        QVERIFY2(!Tillwick1->Label21->text().startsWith(QLatin1String("No price")),
-                 qPrintable(Tillwick1->Label21->text()));
+        QVERIFY2(!control<QLabel>("Label21")->text().startsWith(QLatin1String("No price")),
+                 qPrintable(control<QLabel>("Label21")->text()));
 }
 
 void TestQuoteRun::noPriceIsToldByName()
@@ -235,22 +236,22 @@ void TestQuoteRun::noPriceIsToldByName()
     m_server->answer(page("ibm:NYSE"), 200, markerPage("12"));
     m_server->answer(page("t:NYSE"), 200, markerPage("0"));
     // MSFT: 404, so no page on any exchange.
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     QCOMPARE(priceOf(QStringLiteral("IBM")), 12.0);
-    QCOMPARE(Tillwick1->Label21->text(), QStringLiteral("No price found for MSFT, T"));
-    QVERIFY(Tillwick1->Label21->isVisible());
+    QCOMPARE(control<QLabel>("Label21")->text(), QStringLiteral("No price found for MSFT, T"));
+    QVERIFY(control<QLabel>("Label21")->isVisible());
 
     // The next quote tells afresh: a single quote that finds a price leaves nothing to tell.
-    clickGridRow(Tillwick1->StringGrid1, 0);
-    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->Label21->text(), QString());
-    clickGridRow(Tillwick1->StringGrid1, 1);
-    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
-    QCOMPARE(Tillwick1->Label21->text(), QStringLiteral("No price found for MSFT"));
+    clickGridRow(control<StringGrid>("StringGrid1"), 0);
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>("Label21")->text(), QString());
+    clickGridRow(control<StringGrid>("StringGrid1"), 1);
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QCOMPARE(control<QLabel>("Label21")->text(), QStringLiteral("No price found for MSFT"));
     QCOMPARE(priceOf(QStringLiteral("MSFT")), 20.0);
     // It goes when the user moves to another holding.
-    clickGridRow(Tillwick1->StringGrid1, 0);
-    QCOMPARE(Tillwick1->Label21->text(), QString());
+    clickGridRow(control<StringGrid>("StringGrid1"), 0);
+    QCOMPARE(control<QLabel>("Label21")->text(), QString());
 }
 
 void TestQuoteRun::quantityAndPercentRules()
@@ -268,7 +269,7 @@ void TestQuoteRun::quantityAndPercentRules()
     m_server->answer(page("aapl:NYSE"), 200, today);
     m_server->answer(page("aapl:NASDAQ"), 200, today);
     m_server->answer(page("petr4:NYSE"), 200, fixture("gf_quote_PETR4.html"));
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
 
     const QVariantMap apple = holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("AAPL"));
     QCOMPARE(apple.value(QStringLiteral("Price")).toDouble(), 311.23);
@@ -292,8 +293,8 @@ void TestQuoteRun::averageCostsFirstWhenChosen()
                   {}});
     clickAccountLine(0);
     m_server->answer(page("ibm:NYSE"), 200, markerPage("30"));
-    Tillwick1->CHKAVCST->setChecked(true);
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    control<QCheckBox>("CHKAVCST")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     const QVariantMap ibm = holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("IBM"));
     QCOMPARE(ibm.value(QStringLiteral("Quantity")).toDouble(), 20.0); // from the transactions
     QCOMPARE(ibm.value(QStringLiteral("Price")).toDouble(), 30.0);
@@ -330,12 +331,12 @@ void TestQuoteRun::quotedPricesSurviveQuitting()
     m_server->answer(page("ibm:NYSE"), 200, markerPage("31"));
     m_server->answer(page("msft:NYSE"), 200, markerPage("51"));
     m_server->answer(page("t:NYSE"), 200, markerPage("41"));
-    Tillwick1->CHKAVCST->setChecked(then == QLatin1String("option"));
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    control<QCheckBox>("CHKAVCST")->setChecked(then == QLatin1String("option"));
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     if (then == QLatin1String("Ave Cost"))
-        QTest::mouseClick(Tillwick1->TClcAveCst, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("TClcAveCst"), Qt::LeftButton);
     else if (then == QLatin1String("Save"))
-        QTest::mouseClick(Tillwick1->TSaveBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     app.stop();
 
     QMap<QString, QVariantMap> onDisk;
@@ -366,8 +367,8 @@ void TestQuoteRun::stopFinishesTheHoldingInHand()
     }
     startOn(app, holdings);
     Tillwick1->setQuoteConcurrency(1); // so "the third holding" is the third page asked for
-    whenAsked(*m_server, page("c:NYSE"), [] { Tillwick1->TQuoteBtn->click(); });
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    whenAsked(*m_server, page("c:NYSE"), [] { control<QPushButton>("TQuoteBtn")->click(); });
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
 
     for (const char *done : {"A", "B", "C"})
         QCOMPARE(priceOf(QLatin1String(done)), 20.0);
@@ -375,7 +376,7 @@ void TestQuoteRun::stopFinishesTheHoldingInHand()
         QCOMPARE(priceOf(QLatin1String(left)), 10.0);
     QVERIFY(!m_server->requestedTargets().contains(page("d:NYSE")));
     QCOMPARE(Tillwick1->CANCEL_FLG, false);
-    QCOMPARE(Tillwick1->TQuoteBtn->text(), QStringLiteral("Quote"));
+    QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("Quote"));
     app.restart(); // the stopped run still wrote what it had
     QCOMPARE(priceOf(QStringLiteral("C")), 20.0);
 }
@@ -401,7 +402,7 @@ void TestQuoteRun::windowEndsTheRunAsItWas()
     startOn(app, rows);
     if (maximized)
         Tillwick1->showMaximized();
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     QCOMPARE(Tillwick1->isMaximized(), maximized);
 }
 
@@ -427,15 +428,15 @@ void TestQuoteRun::allQuotesOverThreeAccounts()
         historyOnDiskDuringLastRun = int(
                 readTable(app.dataPath(QStringLiteral("History.cds")), QStringLiteral("History.cds")).size());
     });
-    QTest::mouseClick(Tillwick1->TAllQtBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TAllQtBtn"), Qt::LeftButton);
 
     QCOMPARE(historyOnDiskDuringLastRun, 0);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("300"));
     Tillwick1->stores()->holdings()->setFilter(QString());
     for (int i = 0; i < accounts.size(); ++i)
         QCOMPARE(priceOf(QStringLiteral("S") + QString::number(i), accounts[i]), double(i + 2));
-    QVERIFY2(Tillwick1->Label11->text().endsWith(QStringLiteral("Running Total:   90.0000")),
-             qPrintable(Tillwick1->Label11->text()));
+    QVERIFY2(control<QLabel>("Label11")->text().endsWith(QStringLiteral("Running Total:   90.0000")),
+             qPrintable(control<QLabel>("Label11")->text()));
     QCOMPARE(Tillwick1->ALLQUOTES_FLG, false);
     app.restart();
     QCOMPARE(historyRows(), 3);
@@ -483,24 +484,24 @@ void TestQuoteRun::singleQuote()
     m_server->answer(page("t:NYSE"), 200, markerPage("25"));
     m_server->answer(page("x:NYSE"), 200, markerPage("inf"));
 
-    Tillwick1->StringGrid1->setCurrentIndex({});
-    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
+    control<StringGrid>("StringGrid1")->setCurrentIndex({});
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
     QCOMPARE(m_server->requestedTargets().size(), 0);
 
-    clickGridRow(Tillwick1->StringGrid1, 0);
-    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
+    clickGridRow(control<StringGrid>("StringGrid1"), 0);
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
     QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
 
-    clickGridRow(Tillwick1->StringGrid1, 1);
-    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
+    clickGridRow(control<StringGrid>("StringGrid1"), 1);
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
     QCOMPARE(priceOf(QStringLiteral("T")), 25.0);
     QCOMPARE(Tillwick1->WKTOTAL1, 60.0);
     QCOMPARE(Tillwick1->WKTOTAL2, 75.0);
     QCOMPARE(historyRows(), 2);
 
     // A page's word for infinity is no price.
-    clickGridRow(Tillwick1->StringGrid1, 2);
-    QTest::mouseClick(Tillwick1->TSinglQtBtn, Qt::LeftButton);
+    clickGridRow(control<StringGrid>("StringGrid1"), 2);
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
     QCOMPARE(priceOf(QStringLiteral("X")), 5.0);
 }
 
@@ -522,8 +523,8 @@ void TestQuoteRun::hostileServers()
     QFETCH(int, status);
     AppSession app;
     startOn(app, {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 10)});
-    Tillwick1->NetHTTP1->setConnectTimeout(1000);
-    Tillwick1->NetHTTP1->setTotalTimeout(1500);
+    control<HttpClient>("NetHTTP1")->setConnectTimeout(1000);
+    control<HttpClient>("NetHTTP1")->setTotalTimeout(1500);
     for (const char *suffix : {"NYSE", "NASDAQ", "MUTF", "NYSEARCA", "NYSEAMERICAN"}) {
         const QByteArray target = page("ibm:") + suffix;
         if (behaviour < 0) {
@@ -542,11 +543,11 @@ void TestQuoteRun::hostileServers()
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, &ticker, [&ticks] { ++ticks; });
     ticker.start(20);
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
 
     QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
-    QCOMPARE(Tillwick1->TQuoteBtn->text(), QStringLiteral("Quote"));
-    QVERIFY(Tillwick1->TreeView1->isEnabled());
+    QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("Quote"));
+    QVERIFY(control<QTreeWidget>("TreeView1")->isEnabled());
     if (behaviour == int(LoopbackHttpServer::Behaviour::Silent)
         || behaviour == int(LoopbackHttpServer::Behaviour::Drip))
         QVERIFY2(ticks > 0, "the window waited without handling its events");
@@ -559,7 +560,7 @@ void TestQuoteRun::untrustedCertificate()
     qputenv("TILLWICK_QUOTE_URL", tls.baseUrl().toString().toUtf8());
     AppSession app;
     startOn(app, {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 10)});
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
     QVERIFY(Tillwick1->LRESPONSE.ok == false);
 }
@@ -575,12 +576,12 @@ void TestQuoteRun::holdingsMenuRefusedDuringARun()
     slow.delayMs = 150;
     m_server->setRoute(page("ibm:NYSE"), slow);
     whenAsked(*m_server, {}, [] {
-        Tillwick1->pmnuDeleteAll1->trigger();
-        Tillwick1->pmnuDelete1->trigger();
-        Tillwick1->pmnuSortPrice->trigger();
-        Tillwick1->pmnuAddRow->trigger();
+        control<QAction>("pmnuDeleteAll1")->trigger();
+        control<QAction>("pmnuDelete1")->trigger();
+        control<QAction>("pmnuSortPrice")->trigger();
+        control<QAction>("pmnuAddRow")->trigger();
     });
-    QTest::mouseClick(Tillwick1->TQuoteBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 2);
     QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), QStringLiteral("AccountNo;Symbol"));
     QCOMPARE(priceOf(QStringLiteral("IBM")), 11.0);
@@ -629,7 +630,7 @@ void TestQuoteRun::names()
     QCOMPARE(holdingOf(s, kBank, QStringLiteral("AAPL")).value(QStringLiteral("Name")).toString(), names[0]);
     QCOMPARE(holdingOf(s, kBank, QStringLiteral("JPM")).value(QStringLiteral("Name")).toString(), names[1]);
     QCOMPARE(m_server->requestedTargets().size(), requests);
-    QVERIFY(Tillwick1->TQuoteBtn->isEnabled());
+    QVERIFY(control<QPushButton>("TQuoteBtn")->isEnabled());
     QTest::mouseClick(ReName1->CloseBtn, Qt::LeftButton);
     QVERIFY(!ReName1->isVisible());
 }
@@ -654,11 +655,11 @@ void TestQuoteRun::namesKeepTheGridsOrder()
     startOn(app, {zed, apple, chase});
     m_server->answer("/beta/stock/AAPL/quote", 200, fixture("iex_quote_AAPL.json"), "application/json");
     if (byPrice)
-        Tillwick1->pmnuSortPrice->trigger();
+        control<QAction>("pmnuSortPrice")->trigger();
     const auto symbols = [] {
         QStringList shown;
-        for (int row = 0; row < Tillwick1->StringGrid1->model()->rowCount(); ++row)
-            shown << cell(Tillwick1->StringGrid1, row, 3);
+        for (int row = 0; row < control<StringGrid>("StringGrid1")->model()->rowCount(); ++row)
+            shown << cell(control<StringGrid>("StringGrid1"), row, 3);
         return shown;
     };
     const QStringList before = symbols();
@@ -688,9 +689,9 @@ void TestQuoteRun::noQuotesWhileNamesAreFetched()
     slow.delayMs = 150;
     m_server->setRoute("/beta/stock/AAPL/quote", slow);
     whenAsked(*m_server, {}, [] {
-        clickGridRow(Tillwick1->StringGrid1, 0);
-        Tillwick1->TAllQtBtn->click();
-        Tillwick1->TSinglQtBtn->click();
+        clickGridRow(control<StringGrid>("StringGrid1"), 0);
+        control<QPushButton>("TAllQtBtn")->click();
+        control<QPushButton>("TSinglQtBtn")->click();
     });
     Tillwick1->TRenameBtnClick();
     QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);

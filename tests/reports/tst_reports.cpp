@@ -203,7 +203,7 @@ void checkPage(const QString &text,
 
 void openReportWindow()
 {
-    QTest::mouseClick(Tillwick1->TPrintBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("TPrintBtn"), Qt::LeftButton);
     QVERIFY(PrntPrmt1->isVisible());
 }
 
@@ -351,7 +351,7 @@ void TestReports::printButtonAndMenuShowTheWindow()
     AppSession app;
     QVERIFY(Tillwick1->PRINT_FLG);
     QVERIFY(!PrntPrmt1->isVisible());
-    Tillwick1->pmnuPrint->trigger();
+    control<QAction>("pmnuPrint")->trigger();
     QVERIFY(PrntPrmt1->isVisible());
     QCOMPARE(PrntPrmt1->windowTitle(), QStringLiteral("Print Stock Reports"));
     QVERIFY(PrntPrmt1->RDPRINT1->isChecked());
@@ -734,9 +734,9 @@ void TestReports::storesAreLeftAsTheyWere()
           {historyRecord(kAcc, QStringLiteral("BBB"), 1, 2),
            historyRecord(kAcc, QStringLiteral("BBB"), 1, 3),
            historyRecord(kAcc, QStringLiteral("AAA"), 1, 3)}});
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
-    clickGridRow(Tillwick1->StringGrid4, 1);
-    clickGridRow(Tillwick1->StringGrid2, 1);
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem2"));
+    clickGridRow(control<StringGrid>("StringGrid4"), 1);
+    clickGridRow(control<StringGrid>("StringGrid2"), 1);
     TableStore *s2 = Tillwick1->stores()->transactions();
     TableStore *s3 = Tillwick1->stores()->history();
     TableStore *s6 = Tillwick1->stores()->holdingsView();
@@ -753,7 +753,7 @@ void TestReports::storesAreLeftAsTheyWere()
         QCOMPARE(storeState(s3), before3);
         QCOMPARE(storeState(s6), before6);
     }
-    QCOMPARE(Tillwick1->StringGrid2->currentIndex().row(), 1);
+    QCOMPARE(control<StringGrid>("StringGrid2")->currentIndex().row(), 1);
 }
 
 void TestReports::csvExportOfEachReport()
@@ -841,7 +841,7 @@ void TestReports::sameSymbolInTwoAccounts()
            transactionRecord(other, QStringLiteral("IBM"), QStringLiteral("Purchase"), 7, 90),
            transactionRecord(other, QStringLiteral("IBM"), QStringLiteral("Sale"), 1, 95)},
           {}});
-    Tillwick1->CheckBox5->setChecked(true);
+    control<QCheckBox>("CheckBox5")->setChecked(true);
     Tillwick1->ApplyDisplayAll();
     QCOMPARE(Tillwick1->stores()->holdingsView()->rowsShown(), 2);
     const QList<QStringList> rows = exportCsv(Report::Purchase, QStringLiteral("two.csv"));

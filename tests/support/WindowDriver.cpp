@@ -6,8 +6,12 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 
 QStringList topLines()
 {
@@ -65,4 +69,46 @@ void editCell(StringGrid *grid, int row, int column, const QString &text)
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate ends the edit from the event loop.
     QTRY_VERIFY(!grid->viewport()->findChild<QLineEdit *>() || !editor->isVisible());
+}
+
+namespace {
+QObject *checked(QObject *found, const char *name, const QMetaObject &type)
+{
+    if (!found || !type.cast(found))
+        qFatal("The main window has no %s named %s", type.className(), name);
+    return found;
+}
+
+// Whether the object belongs to the main window itself, not to a small window it parents (they
+// reuse names such as Edit1); the popup menus are the main window's.
+bool inMainWindow(const QObject *object)
+{
+    for (; object && object != Tillwick1; object = object->parent()) {
+        const auto *widget = qobject_cast<const QWidget *>(object);
+        if (widget && widget->isWindow() && !qobject_cast<const QMenu *>(widget))
+            return false;
+    }
+    return object == Tillwick1;
+}
+} // namespace
+
+QObject *findControl(const char *name, const QMetaObject &type)
+{
+    const auto objects = Tillwick1->findChildren<QObject *>(QLatin1String(name));
+    for (QObject *object : objects) {
+        if (type.cast(object) && inMainWindow(object))
+            return object;
+    }
+    return checked(nullptr, name, type);
+}
+
+QObject *findChartSeries(const char *name, const QMetaObject &type)
+{
+    for (QChartView *view : Tillwick1->findChildren<QChartView *>()) {
+        for (QAbstractSeries *series : view->chart()->series()) {
+            if (series->objectName() == QLatin1String(name))
+                return checked(series, name, type);
+        }
+    }
+    return checked(nullptr, name, type);
 }

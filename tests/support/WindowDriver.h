@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <cstdlib>
 
 class StringGrid;
 
@@ -13,3 +17,19 @@ void chooseStyle(const QString &name); // a click on the name in the style list
 QString cell(StringGrid *grid, int row, int column);
 // Types text into a cell through its editor and ends the edit with Enter.
 void editCell(StringGrid *grid, int row, int column, const QString &text);
+
+// The main window's control or object of that object name, as a user or an outside driver finds
+// it; a missing one stops the test with its name.
+QObject *findControl(const char *name, const QMetaObject &type);
+template<typename T>
+T *control(const char *name)
+{
+    return static_cast<T *>(findControl(name, T::staticMetaObject));
+}
+// A series of the Graphs tab's charts by its object name (the charts own their series).
+QObject *findChartSeries(const char *name, const QMetaObject &type);
+template<typename T>
+T *chartSeries(const char *name)
+{
+    return static_cast<T *>(findChartSeries(name, T::staticMetaObject));
+}

@@ -8,6 +8,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/seams/MessageBox.h"
+#include "support/WindowDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,22 +49,22 @@ bool networkIsTheTests(QString *found)
 void chooseAdapter(const QString &adapter)
 {
     if (adapter == QLatin1String("Network_V4"))
-        Tillwick1->RDIPV4->setChecked(true);
+        control<QRadioButton>("RDIPV4")->setChecked(true);
     else if (adapter == QLatin1String("Network_V6"))
-        Tillwick1->RDIPV6->setChecked(true);
+        control<QRadioButton>("RDIPV6")->setChecked(true);
 }
 
 void sendToFirstCopyFound(QObject *parent)
 {
     auto *look = new QTimer(parent);
     QObject::connect(look, &QTimer::timeout, parent, [look] {
-        if (Tillwick1->CMBUSERS->count() == 0) {
+        if (control<QComboBox>("CMBUSERS")->count() == 0) {
             Tillwick1->FindDevices();
             return;
         }
         look->stop();
         Tillwick1->SendFileBtnClick();
-        const QString status = Tillwick1->StatusBar1->currentMessage();
+        const QString status = control<QStatusBar>("StatusBar1")->currentMessage();
         if (status.startsWith(QLatin1String("The four files were sent"))) {
             say(QStringLiteral("sent"), status);
             QCoreApplication::exit(0);

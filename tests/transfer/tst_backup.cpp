@@ -37,12 +37,12 @@ QStringList filesIn(const QString &folder)
 
 void run(bool restore, const QString &chosen)
 {
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem5);
-    (restore ? Tillwick1->RDBACKREST2 : Tillwick1->RDBACKREST1)->click();
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
+    (restore ? control<QRadioButton>("RDBACKREST2") : control<QRadioButton>("RDBACKREST1"))->click();
     if (restore)
-        QCOMPARE(Tillwick1->BackRestBtn->text(), QStringLiteral("Restore"));
+        QCOMPARE(control<QPushButton>("BackRestBtn")->text(), QStringLiteral("Restore"));
     FileDialog::setNextFileName(chosen);
-    QTest::mouseClick(Tillwick1->BackRestBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("BackRestBtn"), Qt::LeftButton);
 }
 
 QByteArray bytesOf(const QString &path)
@@ -73,11 +73,14 @@ void TestBackup::backupIntoAnEmptyFolder()
     AppSession app;
     seedAndStart(app, oneAccount());
     clickAccountLine(0);
-    editCell(Tillwick1->StringGrid1, 0, 6, QStringLiteral("12")); // not yet written to the data folder
+    editCell(control<StringGrid>("StringGrid1"),
+             0,
+             6,
+             QStringLiteral("12")); // not yet written to the data folder
     QTemporaryDir folder;
     MessageBox::setNextAnswer(QMessageBox::Ok); // would tell a failure
     run(false, folder.filePath(QStringLiteral("Backup.d")));
-    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Copied."));
+    QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral(" Files Copied."));
     QCOMPARE(filesIn(folder.path()),
              QStringList({"Accounts.cds", "History.cds", "Purchases.cds", "Summary.cds"}));
     const QList<QVariantMap> holdings
@@ -144,7 +147,7 @@ void TestBackup::unreadableTableIsNotBackedUp()
     QVERIFY2(MessageBox::lastText().contains(
                      QDir::toNativeSeparators(app.dataPath(QStringLiteral("History.cds")))),
              qPrintable(MessageBox::lastText()));
-    QVERIFY(Tillwick1->Label10->text() != QStringLiteral(" Files Copied."));
+    QVERIFY(control<QLabel>("Label10")->text() != QStringLiteral(" Files Copied."));
     QCOMPARE(QFile::exists(backup), olderBackup);
     QCOMPARE(bytesOf(backup), backupBefore);
     if (olderBackup)
@@ -172,7 +175,7 @@ void TestBackup::restoreOnlyWhatTheFolderHolds()
     QCOMPARE(MessageBox::lastText(),
              QStringLiteral("File: ") + app.dataPath(QStringLiteral("Accounts.cds"))
                      + QStringLiteral(" AlreadyExists. Do you want to Replace the File ?"));
-    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Restored."));
+    QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral(" Files Restored."));
     QCOMPARE(topLines(), QStringList({"100 - Bank - A", "300 - Savings - C"}));
     QCOMPARE(bytesOf(app.dataPath(QStringLiteral("Summary.cds"))), summaryBefore);
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
@@ -203,7 +206,7 @@ void TestBackup::unreadableBackupIsNotRestored()
     run(true, folder.filePath(QStringLiteral("Restore.d")));
     QVERIFY2(MessageBox::lastText().startsWith(QStringLiteral("Not every file was restored.")),
              qPrintable(MessageBox::lastText()));
-    QVERIFY(Tillwick1->Label10->text() != QStringLiteral(" Files Restored."));
+    QVERIFY(control<QLabel>("Label10")->text() != QStringLiteral(" Files Restored."));
     QCOMPARE(bytesOf(app.dataPath(QStringLiteral("Summary.cds"))), summaryBefore);
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 1);
 }
@@ -220,12 +223,12 @@ void TestBackup::restoreReplacesUnwrittenEdits()
               {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 5),
                holdingRecord(kBank, QStringLiteral("T"), 4, 20, 15)});
     clickAccountLine(0);
-    editCell(Tillwick1->StringGrid1, 0, 6, QStringLiteral("33"));
+    editCell(control<StringGrid>("StringGrid1"), 0, 6, QStringLiteral("33"));
     QVERIFY(Tillwick1->stores()->holdings()->hasUnwrittenChanges());
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
     run(true, folder.filePath(QStringLiteral("Restore.d")));
-    QCOMPARE(Tillwick1->Label10->text(), QStringLiteral(" Files Restored."));
+    QCOMPARE(control<QLabel>("Label10")->text(), QStringLiteral(" Files Restored."));
     for (TableStore *store : {Tillwick1->stores()->holdings(), Tillwick1->stores()->holdingsView()}) {
         store->setFilter(QString());
         QCOMPARE(store->recordCount(), 2);

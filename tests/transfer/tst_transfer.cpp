@@ -105,7 +105,7 @@ struct Sender
         const auto managers = found.at(0).at(0).value<QList<RemoteManager>>();
         QSignalSpy listed(manager.get(), &PeerManager::endProfilesDiscovery);
         for (const RemoteManager &m : managers) {
-            if (m.copyId == Tillwick1->TethMangr1->copyId())
+            if (m.copyId == control<PeerManager>("TethMangr1")->copyId())
                 manager->pairManager(m);
         }
         if (!listed.wait(3000) || manager->remoteProfiles().isEmpty())
@@ -332,7 +332,7 @@ void TestTransfer::unpairedSenderIsRefused()
     QCOMPARE(MessageBox::askedCount(), asked + 1);
     QVERIFY2(MessageBox::lastText().startsWith(QStringLiteral("Does the other screen show ")),
              qPrintable(MessageBox::lastText()));
-    QVERIFY(Tillwick1->TethMangr1->pairedCopies().isEmpty());
+    QVERIFY(control<PeerManager>("TethMangr1")->pairedCopies().isEmpty());
     QVERIFY(!receiver.restarted);
     QCOMPARE(dataFiles(app), receiver.before);
     QCOMPARE(QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden), entries);
@@ -344,20 +344,23 @@ void TestTransfer::pairedCopiesListedAndForgotten()
     AppSession &app = receiver.app;
     Sender sender(QStringLiteral("Tillwick3:6"));
     QVERIFY(sender.pairWithWindow());
-    QCOMPARE(Tillwick1->LSTPAIRED->count(), 1);
-    QVERIFY2(Tillwick1->LSTPAIRED->item(0)->text().contains(shortFingerprint(sender.manager->fingerprint())),
-             qPrintable(Tillwick1->LSTPAIRED->item(0)->text()));
-    QVERIFY(!Tillwick1->ForgetPairBtn->isEnabled());
-    Tillwick1->LSTPAIRED->setCurrentRow(0);
-    QVERIFY(Tillwick1->ForgetPairBtn->isEnabled());
+    QCOMPARE(control<QListWidget>("LSTPAIRED")->count(), 1);
+    QVERIFY2(control<QListWidget>("LSTPAIRED")
+                     ->item(0)
+                     ->text()
+                     .contains(shortFingerprint(sender.manager->fingerprint())),
+             qPrintable(control<QListWidget>("LSTPAIRED")->item(0)->text()));
+    QVERIFY(!control<QPushButton>("ForgetPairBtn")->isEnabled());
+    control<QListWidget>("LSTPAIRED")->setCurrentRow(0);
+    QVERIFY(control<QPushButton>("ForgetPairBtn")->isEnabled());
     MessageBox::setNextAnswer(QMessageBox::Yes);
-    Tillwick1->ForgetPairBtn->click();
-    QCOMPARE(Tillwick1->LSTPAIRED->count(), 0);
+    control<QPushButton>("ForgetPairBtn")->click();
+    QCOMPARE(control<QListWidget>("LSTPAIRED")->count(), 0);
     // Forgotten on disk too: a new start pairs with nobody.
     app.stop();
     app.start();
-    QVERIFY(Tillwick1->TethMangr1->pairedCopies().isEmpty());
-    QCOMPARE(Tillwick1->LSTPAIRED->count(), 0);
+    QVERIFY(control<PeerManager>("TethMangr1")->pairedCopies().isEmpty());
+    QCOMPARE(control<QListWidget>("LSTPAIRED")->count(), 0);
 }
 
 void TestTransfer::questionWaitsForTypingToPause()
@@ -372,7 +375,7 @@ void TestTransfer::questionWaitsForTypingToPause()
     QElapsedTimer lastKey;
     QTimer typing;
     const auto typeKey = [&lastKey] {
-        QTest::keyClick(Tillwick1->StringGrid1, Qt::Key_Down);
+        QTest::keyClick(control<StringGrid>("StringGrid1"), Qt::Key_Down);
         lastKey.start();
     };
     QObject::connect(&typing, &QTimer::timeout, &typing, typeKey);
@@ -408,13 +411,13 @@ void TestTransfer::yesWithTransactionHalfEntered()
 
     // A purchase of 7 IBM typed into the entry panel, not saved yet.
     clickAccountLine(0);
-    Tillwick1->TabControl1->setCurrentWidget(Tillwick1->TabItem2);
-    QTest::mouseClick(Tillwick1->TAddRowBtn, Qt::LeftButton);
-    QVERIFY(Tillwick1->Panel5->isVisible());
-    Tillwick1->Edit5->selectAll();
-    QTest::keyClicks(Tillwick1->Edit5, QStringLiteral("7"));
-    Tillwick1->Edit6->selectAll();
-    QTest::keyClicks(Tillwick1->Edit6, QStringLiteral("95"));
+    control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem2"));
+    QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
+    QVERIFY(control<QFrame>("Panel5")->isVisible());
+    control<QLineEdit>("Edit5")->selectAll();
+    QTest::keyClicks(control<QLineEdit>("Edit5"), QStringLiteral("7"));
+    control<QLineEdit>("Edit6")->selectAll();
+    QTest::keyClicks(control<QLineEdit>("Edit6"), QStringLiteral("95"));
 
     const int asked = MessageBox::askedCount();
     MessageBox::setNextAnswer(QMessageBox::Yes);
@@ -429,7 +432,7 @@ void TestTransfer::yesWithTransactionHalfEntered()
     if (answer == QMessageBox::Save) {
         QVERIFY(!receiver.restarted);
         QVERIFY(Tillwick1->isVisible());
-        QVERIFY(!Tillwick1->Panel5->isVisible());
+        QVERIFY(!control<QFrame>("Panel5")->isVisible());
         QStringList quantities;
         for (const QVariantMap &row : readTable(app.dataPath(kFour[1]), kFour[1]))
             quantities << row.value(QStringLiteral("Quantity")).toString();
