@@ -351,6 +351,16 @@ void TestReports::printButtonAndMenuShowTheWindow()
     AppSession app;
     QVERIFY(Tillwick1->PRINT_FLG);
     QVERIFY(!PrntPrmt1->isVisible());
+    // The button and the menu entry are one command: with no holdings to print neither works.
+    QVERIFY(!control<QPushButton>("TPrintBtn")->isEnabled());
+    QVERIFY(!control<QAction>("pmnuPrint")->isEnabled());
+    seedAndStart(app,
+                 {{accountRecord(kAcc, QStringLiteral("Broker"), QStringLiteral("Main"))},
+                  {holding(QStringLiteral("IBM"), 10, 150, 100)},
+                  {},
+                  {}});
+    clickAccountLine(0);
+    QVERIFY(control<QAction>("pmnuPrint")->isEnabled());
     control<QAction>("pmnuPrint")->trigger();
     QVERIFY(PrntPrmt1->isVisible());
     QCOMPARE(PrntPrmt1->windowTitle(), QStringLiteral("Print Stock Reports"));
@@ -362,7 +372,7 @@ void TestReports::printButtonAndMenuShowTheWindow()
         QVERIFY2(PrntPrmt1->findChild<QPushButton *>(QLatin1String(name)), name);
     QTest::mouseClick(PrntPrmt1->CloseBtn, Qt::LeftButton);
     QVERIFY(!PrntPrmt1->isVisible());
-    seed(app, {{}, {holding(QStringLiteral("IBM"), 10, 150, 100)}, {}, {}}); // clicks the Print button
+    QTest::mouseClick(control<QPushButton>("TPrintBtn"), Qt::LeftButton);
     QVERIFY(PrntPrmt1->isVisible());
 }
 

@@ -169,11 +169,6 @@ void TTillwick1::TNewBtnClick()
     StartNewAccount();
 }
 
-void TTillwick1::pmnuAddNewClick()
-{
-    StartNewAccount();
-}
-
 void TTillwick1::pmnuEditClick()
 {
     const int selected = SelectedAccountLine();

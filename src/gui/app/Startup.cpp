@@ -223,11 +223,6 @@ void TTillwick1::TCloseBtnClick()
     close();
 }
 
-void TTillwick1::MenuItem7Click()
-{
-    close();
-}
-
 bool TTillwick1::FormCloseQuery()
 {
     if (SAVETOFILE_FLG)
@@ -264,43 +259,47 @@ void TTillwick1::DisableRowButtons()
 
 void TTillwick1::setRowButtonsEnabled(bool enabled)
 {
-    for (QPushButton *b : {TAddRowBtn,
-                           TQuoteBtn,
-                           TDelBtn,
-                           TUpBtn,
-                           TDwnBtn,
-                           TPrintBtn,
-                           TMergeBtn,
-                           TSortBtn,
-                           TSinglQtBtn,
-                           TAllQtBtn})
-        b->setEnabled(enabled);
+    setCommandsEnabled({TAddRowBtn,
+                        TQuoteBtn,
+                        TDelBtn,
+                        TUpBtn,
+                        TDwnBtn,
+                        TPrintBtn,
+                        TMergeBtn,
+                        TSortBtn,
+                        TSinglQtBtn,
+                        TAllQtBtn},
+                       enabled);
 }
 
 void TTillwick1::EnableAllButtons()
 {
-    for (QPushButton *b : {TNewBtn,
-                           TQuoteBtn,
-                           TSaveBtn,
-                           TAddRowBtn,
-                           TDelBtn,
-                           TUpBtn,
-                           TDwnBtn,
-                           TPrintBtn,
-                           TMergeBtn,
-                           THelpBtn,
-                           TSortBtn,
-                           TSinglQtBtn,
-                           TAllQtBtn})
-        b->setEnabled(true);
+    setCommandsEnabled({TNewBtn,
+                        TQuoteBtn,
+                        TSaveBtn,
+                        TAddRowBtn,
+                        TDelBtn,
+                        TUpBtn,
+                        TDwnBtn,
+                        TPrintBtn,
+                        TMergeBtn,
+                        THelpBtn,
+                        TSortBtn,
+                        TSinglQtBtn,
+                        TAllQtBtn},
+                       true);
 }
 
 void TTillwick1::DisableEditButtons()
 {
-    for (QPushButton *b : {TNewBtn, TQuoteBtn, TUpBtn, TDwnBtn, TPrintBtn, TMergeBtn, THelpBtn})
-        b->setEnabled(true);
-    for (QPushButton *b : {TSaveBtn, TAddRowBtn, TDelBtn, TSortBtn, TSinglQtBtn, TAllQtBtn})
-        b->setEnabled(false);
+    setCommandsEnabled({TNewBtn, TQuoteBtn, TUpBtn, TDwnBtn, TPrintBtn, TMergeBtn, THelpBtn}, true);
+    setCommandsEnabled({TSaveBtn, TAddRowBtn, TDelBtn, TSortBtn, TSinglQtBtn, TAllQtBtn}, false);
+}
+
+void TTillwick1::setCommandsEnabled(std::initializer_list<const QAbstractButton *> buttons, bool enabled)
+{
+    for (const QAbstractButton *button : buttons)
+        command(button)->setEnabled(enabled);
 }
 
 bool TTillwick1::OpenDataFile()

@@ -6,6 +6,7 @@
 #include "core/data/TableStore.h"
 #include "core/data/WriteFailures.h"
 #include "core/quotes/HttpClient.h"
+#include "gui/app/CommandButton.h"
 #include "gui/app/HuePicker.h"
 #include "gui/app/MessageWin.h"
 #include "gui/app/WheelNeedsFocus.h"
@@ -122,11 +123,10 @@ void TTillwick1::connectHandlers()
 void TTillwick1::connectWindowHandlers()
 {
     connect(Timer1, &QTimer::timeout, this, &TTillwick1::Timer1Timer);
-    connect(TCloseBtn, &QPushButton::clicked, this, &TTillwick1::TCloseBtnClick);
-    connect(MenuItem7, &QAction::triggered, this, &TTillwick1::MenuItem7Click);
-    connect(TMenuBtn, &QPushButton::clicked, this, &TTillwick1::TMenuBtnClick);
+    connect(MenuItem7, &QAction::triggered, this, &TTillwick1::TCloseBtnClick);
+    connect(command(TMenuBtn), &QAction::triggered, this, &TTillwick1::TMenuBtnClick);
     connect(TabControl1, &QTabWidget::currentChanged, this, &TTillwick1::TabControl1Change);
-    connect(THelpBtn, &QPushButton::clicked, this, &TTillwick1::THelpBtnClick);
+    connect(command(THelpBtn), &QAction::triggered, this, &TTillwick1::THelpBtnClick);
     connect(RDBACKREST1, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST1Change);
     connect(RDBACKREST2, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST2Change);
     connect(BackRestBtn, &QPushButton::clicked, this, &TTillwick1::BackRestBtnClick);
@@ -139,19 +139,16 @@ void TTillwick1::connectAccountHandlers()
     connect(TreeView1, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(at));
     });
-    connect(TNewBtn, &QPushButton::clicked, this, &TTillwick1::TNewBtnClick);
-    connect(pmnuAddNew, &QAction::triggered, this, &TTillwick1::pmnuAddNewClick);
-    connect(PAddBtn, &QPushButton::clicked, this, &TTillwick1::TNewBtnClick);
+    connect(pmnuAddNew, &QAction::triggered, this, &TTillwick1::TNewBtnClick);
+    tieToCommand(PAddBtn, pmnuAddNew);
     connect(PSaveBtn, &QPushButton::clicked, this, &TTillwick1::PSaveBtnClick);
     connect(PCloseBtn, &QPushButton::clicked, this, &TTillwick1::PCloseBtnClick);
     connect(pmnuEdit, &QAction::triggered, this, &TTillwick1::pmnuEditClick);
     connect(pmnuDelete, &QAction::triggered, this, &TTillwick1::pmnuDeleteClick);
     connect(pmnuExpand, &QAction::triggered, this, &TTillwick1::pmnuExpandClick);
     connect(pmnuCollapse, &QAction::triggered, this, &TTillwick1::pmnuCollapseClick);
-    connect(TMergeBtn, &QPushButton::clicked, this, &TTillwick1::TMergeBtnClick);
-    connect(TArchiveBtn, &QPushButton::clicked, this, &TTillwick1::TArchiveBtnClick);
     connect(pmnuMerge, &QAction::triggered, this, &TTillwick1::TMergeBtnClick);
-    connect(TPrintBtn, &QPushButton::clicked, this, &TTillwick1::TPrintBtnClick);
+    connect(command(TArchiveBtn), &QAction::triggered, this, &TTillwick1::TArchiveBtnClick);
     connect(pmnuPrint, &QAction::triggered, this, &TTillwick1::TPrintBtnClick);
 }
 
@@ -162,27 +159,25 @@ void TTillwick1::connectHoldingsHandlers()
     connect(StringGrid1, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid1Click);
     connect(StringGrid1, &StringGrid::cellClicked, this, &TTillwick1::StringGrid1CellClick);
     connect(StringGrid1, &StringGrid::editingDone, this, &TTillwick1::StringGrid1EditingDone);
-    connect(TAddRowBtn, &QPushButton::clicked, this, &TTillwick1::TAddRowBtnClick);
     connect(pmnuAddRow, &QAction::triggered, this, &TTillwick1::TAddRowBtnClick);
     connect(QuoteInputExitBtn, &QPushButton::clicked, this, &TTillwick1::QuoteInputExitBtnClick);
-    connect(TUpBtn, &QPushButton::clicked, this, &TTillwick1::TUpBtnClick);
-    connect(TDwnBtn, &QPushButton::clicked, this, &TTillwick1::TDwnBtnClick);
-    connect(TSortBtn, &QPushButton::clicked, this, &TTillwick1::TSortBtnClick);
+    connect(command(TUpBtn), &QAction::triggered, this, &TTillwick1::TUpBtnClick);
+    connect(command(TDwnBtn), &QAction::triggered, this, &TTillwick1::TDwnBtnClick);
+    connect(command(TSortBtn), &QAction::triggered, this, &TTillwick1::TSortBtnClick);
     connect(pmnuSymbol, &QAction::triggered, this, &TTillwick1::pmnuSymbolClick);
     connect(pmnuSortName, &QAction::triggered, this, &TTillwick1::pmnuSortNameClick);
     connect(pmnuSortPrice, &QAction::triggered, this, &TTillwick1::pmnuSortPriceClick);
     connect(pmnuSortCost, &QAction::triggered, this, &TTillwick1::pmnuSortCostClick);
     connect(pmnuSortAmt, &QAction::triggered, this, &TTillwick1::pmnuSortAmtClick);
     connect(pmnuprchDate, &QAction::triggered, this, &TTillwick1::pmnuprchDateClick);
-    connect(TDelBtn, &QPushButton::clicked, this, &TTillwick1::TDelBtnClick);
     connect(pmnuDelete1, &QAction::triggered, this, &TTillwick1::TDelBtnClick);
     connect(pmnuDeleteAll1, &QAction::triggered, this, &TTillwick1::pmnuDeleteAll1Click);
-    connect(TSaveBtn, &QPushButton::clicked, this, &TTillwick1::TSaveBtnClick);
-    connect(TTotalBtn, &QPushButton::clicked, this, &TTillwick1::TTotalBtnClick);
-    connect(TQuoteBtn, &QPushButton::clicked, this, &TTillwick1::TQuoteBtnClick);
-    connect(TSinglQtBtn, &QPushButton::clicked, this, &TTillwick1::TSinglQtBtnClick);
-    connect(TAllQtBtn, &QPushButton::clicked, this, &TTillwick1::TAllQtBtnClick);
-    connect(TRenameBtn, &QPushButton::clicked, this, &TTillwick1::TRenameBtnClick);
+    connect(command(TSaveBtn), &QAction::triggered, this, &TTillwick1::TSaveBtnClick);
+    connect(command(TTotalBtn), &QAction::triggered, this, &TTillwick1::TTotalBtnClick);
+    connect(command(TQuoteBtn), &QAction::triggered, this, &TTillwick1::TQuoteBtnClick);
+    connect(command(TSinglQtBtn), &QAction::triggered, this, &TTillwick1::TSinglQtBtnClick);
+    connect(command(TAllQtBtn), &QAction::triggered, this, &TTillwick1::TAllQtBtnClick);
+    connect(command(TRenameBtn), &QAction::triggered, this, &TTillwick1::TRenameBtnClick);
 }
 
 // Purchases, sales and splits, their dates, and the history grid.

@@ -7,11 +7,13 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class HttpClient;
 class PostWriter;
@@ -24,6 +26,7 @@ class QBarSeries;
 class QChartView;
 class QLineSeries;
 class QPieSeries;
+class QAbstractButton;
 class QAction;
 class QAudioOutput;
 class QCalendarWidget;
@@ -422,7 +425,6 @@ public slots:
     void TMenuBtnClick();
     void FormResize();
     void TCloseBtnClick();
-    void MenuItem7Click();
     bool FormCloseQuery();
     void FormClose();
     void Timer1Timer();
@@ -430,7 +432,6 @@ public slots:
     // Account tree.
     void TreeView1Click();
     void TNewBtnClick();
-    void pmnuAddNewClick();
     void PSaveBtnClick();
     void PCloseBtnClick();
     void pmnuEditClick();
@@ -606,6 +607,9 @@ private:
     // its first row.
     void addEveryHoldingLine();
     void setRowButtonsEnabled(bool enabled);
+    // The action of a tool-bar button's command: its menu entry's where it has one.
+    QAction *command(const QAbstractButton *button) const { return m_commands.value(button); }
+    void setCommandsEnabled(std::initializer_list<const QAbstractButton *> buttons, bool enabled);
     void makeArrowPictures();
     void placePurchasePanels();
     void setQuoteControlsEnabled(bool enabled);
@@ -659,6 +663,7 @@ private:
     QList<FieldBinder *> m_transactionBinders;
     QList<FieldBinder *> m_entryBinders; // every entry-panel box, of both panels
     QAction *m_busyAction = nullptr;     // shows the busy indicator in the tool bar
+    QHash<const QAbstractButton *, QAction *> m_commands;
     bool m_quoteRunning = false;
     bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;

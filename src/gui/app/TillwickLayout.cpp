@@ -1,6 +1,7 @@
 // The main window's controls, built in code with the names the handlers and tests use.
 #include "gui/app/Tillwick.h"
 
+#include "gui/app/CommandButton.h"
 #include "gui/app/HuePicker.h"
 #include "gui/app/Options.h"
 #include "gui/app/StatusLabel.h"
@@ -83,42 +84,68 @@ void TTillwick1::createToolBar()
     ToolBar1->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 7px; min-width: 0px; }"));
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
+    // Each button is a face of its command's action; the commands that also have a menu entry share
+    // it, the others get one of their own, where a shortcut can go.
     struct Button
     {
         QPushButton **slot;
         const char *name;
         const char *caption;
         const char *hint;
+        QAction *command;
+        const char *commandName;
     };
     const Button buttons[] = {
-            {&TNewBtn, "TNewBtn", "New Account", "Create New Account"},
-            {&TSaveBtn, "TSaveBtn", "Save", "Save Changes to File"},
-            {&TAddRowBtn, "TAddRowBtn", "Add Row", "Add new Row to Add another Equity"},
-            {&TDelBtn, "TDelBtn", "Delete", "Remove Current Row"},
-            {&TQuoteBtn, "TQuoteBtn", "Quote", "Get Recent Stock Quotes"},
+            {&TNewBtn, "TNewBtn", "New Account", "Create New Account", pmnuAddNew, nullptr},
+            {&TSaveBtn, "TSaveBtn", "Save", "Save Changes to File", nullptr, "actSave"},
+            {&TAddRowBtn, "TAddRowBtn", "Add Row", "Add new Row to Add another Equity", pmnuAddRow, nullptr},
+            {&TDelBtn, "TDelBtn", "Delete", "Remove Current Row", pmnuDelete1, nullptr},
+            {&TQuoteBtn, "TQuoteBtn", "Quote", "Get Recent Stock Quotes", nullptr, "actQuote"},
             {&TSinglQtBtn,
              "TSinglQtBtn",
              "Single Quote",
-             "Get Single Recent Stock Quotes from Yahoo   Click on Stock."},
-            {&TAllQtBtn, "TAllQtBtn", "All Quotes", "Get All Recent Stock Quotes for All Accounts."},
-            {&TUpBtn, "TUpBtn", "Up", "Move up one Row"},
-            {&TDwnBtn, "TDwnBtn", "Down", "Move down one Row"},
-            {&TSortBtn, "TSortBtn", "Sort", "Sort by Name or Sort by Symbol"},
-            {&TPrintBtn, "TPrintBtn", "Print", "Print Equity Summary"},
-            {&TMergeBtn, "TMergeBtn", "Merge", "Merge two Accounts"},
-            {&TRenameBtn, "TRenameBtn", "Rename", "Rename Equities in current Account"},
-            {&TMenuBtn, "TMenuBtn", "Menu", "Display Menu with more Options"},
-            {&TClcAveCst, "TClcAveCst", "Ave Cost", "Calculate Average Costs"},
-            {&TArchiveBtn, "TArchiveBtn", "Archived", "Display and Remove Previously Deleted History"},
-            {&TTotalBtn, "TTotalBtn", "Total", "Calculate Totals"},
+             "Get Single Recent Stock Quotes from Yahoo   Click on Stock.",
+             nullptr,
+             "actSingleQuote"},
+            {&TAllQtBtn,
+             "TAllQtBtn",
+             "All Quotes",
+             "Get All Recent Stock Quotes for All Accounts.",
+             nullptr,
+             "actAllQuotes"},
+            {&TUpBtn, "TUpBtn", "Up", "Move up one Row", nullptr, "actUp"},
+            {&TDwnBtn, "TDwnBtn", "Down", "Move down one Row", nullptr, "actDown"},
+            {&TSortBtn, "TSortBtn", "Sort", "Sort by Name or Sort by Symbol", nullptr, "actSort"},
+            {&TPrintBtn, "TPrintBtn", "Print", "Print Equity Summary", pmnuPrint, nullptr},
+            {&TMergeBtn, "TMergeBtn", "Merge", "Merge two Accounts", pmnuMerge, nullptr},
+            {&TRenameBtn, "TRenameBtn", "Rename", "Rename Equities in current Account", nullptr, "actRename"},
+            {&TMenuBtn, "TMenuBtn", "Menu", "Display Menu with more Options", nullptr, "actMenu"},
+            {&TClcAveCst, "TClcAveCst", "Ave Cost", "Calculate Average Costs", nullptr, "actAveCost"},
+            {&TArchiveBtn,
+             "TArchiveBtn",
+             "Archived",
+             "Display and Remove Previously Deleted History",
+             nullptr,
+             "actArchive"},
+            {&TTotalBtn, "TTotalBtn", "Total", "Calculate Totals", nullptr, "actTotal"},
     };
-    for (const Button &b : buttons) {
+    const auto addButton = [this](const Button &b) {
         auto *button = named(new QPushButton(QString::fromLatin1(b.caption), ToolBar1), b.name);
         button->setToolTip(QString::fromLatin1(b.hint));
         button->setFocusPolicy(Qt::TabFocus);
-        ToolBar1->addWidget(button);
+        QAction *command = b.command;
+        if (!command) {
+            command = named(new QAction(QString::fromLatin1(b.caption), this), b.commandName);
+            command->setToolTip(button->toolTip());
+            addAction(command);
+        }
+        tieToCommand(button, command);
+        m_commands.insert(button, command);
         *b.slot = button;
-    }
+        return button;
+    };
+    for (const Button &b : buttons)
+        ToolBar1->addWidget(addButton(b));
     // The busy indicator and the last two buttons keep to the right edge.
     auto *spacer = new QWidget(ToolBar1);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -130,10 +157,8 @@ void TTillwick1::createToolBar()
     AniIndicator1->setAccessibleName(tr("Busy"));
     m_busyAction = ToolBar1->addWidget(AniIndicator1);
     m_busyAction->setVisible(false);
-    THelpBtn = named(new QPushButton(QStringLiteral("Help"), ToolBar1), "THelpBtn");
-    ToolBar1->addWidget(THelpBtn);
-    TCloseBtn = named(new QPushButton(QStringLiteral("Quit"), ToolBar1), "TCloseBtn");
-    ToolBar1->addWidget(TCloseBtn);
+    ToolBar1->addWidget(addButton({&THelpBtn, "THelpBtn", "Help", "", nullptr, "actHelp"}));
+    ToolBar1->addWidget(addButton({&TCloseBtn, "TCloseBtn", "Quit", "", MenuItem7, nullptr}));
 }
 
 void TTillwick1::createAccountColumn()
