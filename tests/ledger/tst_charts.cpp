@@ -154,10 +154,8 @@ void TestCharts::currentStockOnly()
                       historyOn(QStringLiteral("B"), 21, QStringLiteral("20240106101010"))});
     control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem4"));
     clickGridRow(control<StringGrid>("StringGrid5"), 1);
-    QCOMPARE(Tillwick1->GRPHSYMBL, QStringLiteral("B"));
     control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
     control<QAction>("pmnuCurrent")->trigger();
-    QCOMPARE(Tillwick1->GRPHALL_FLG, false);
     QCOMPARE(control<QChartView>("Chart1")->chart()->title(), QStringLiteral("Stock Value vs. Date - B"));
     QCOMPARE(valuesOf(0), (QList<double>{20, 21}));
 }

@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 
 namespace {
 const QString kBank = QStringLiteral("100");
@@ -141,8 +143,13 @@ void TestHistory::historyTabShowsTheChosenHolding()
     clickGridRow(control<StringGrid>("StringGrid5"), 1);
     QCOMPARE(control<StringGrid>("StringGrid3")->model()->rowCount(), 1);
     QCOMPARE(cell(control<StringGrid>("StringGrid3"), 0, 3), QStringLiteral("T"));
-    QCOMPARE(Tillwick1->GRPHACCNT, kBank);
-    QCOMPARE(Tillwick1->GRPHSYMBL, QStringLiteral("T"));
+    // The Graphs tab follows: one holding's chart is T's, the account's is the bank's.
+    openTab(control<QWidget>("TabItem3"));
+    control<QAction>("pmnuCurrent")->trigger();
+    QCOMPARE(control<QChartView>("Chart1")->chart()->title(), QStringLiteral("Stock Value vs. Date - T"));
+    control<QAction>("pmnuAll")->trigger();
+    QCOMPARE(control<QChartView>("Chart1")->chart()->title(),
+             QStringLiteral("Stock Value vs. Date - ") + kBank);
 }
 
 void TestHistory::historyTabAfterAStartShowsTheShownAccount()

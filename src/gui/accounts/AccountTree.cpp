@@ -7,6 +7,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/GraphsTab.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QComboBox>
@@ -146,7 +147,7 @@ void TTillwick1::TreeView1Click()
     const QTreeWidgetItem *line = TreeView1->topLevelItem(selected);
     const QString text = line->text(0);
     CURRENT_ACCOUNT = lineKey(line);
-    GRPHACCNT = CURRENT_ACCOUNT;
+    m_graphs->followAccount(CURRENT_ACCOUNT);
     OpenAccountsFile();
     if (ClientDataSet4->locate(QStringLiteral("AccountNo"), CURRENT_ACCOUNT))
         FIRST_ACCOUNT = ClientDataSet4->value(QStringLiteral("FrstAccountNo")).toString();

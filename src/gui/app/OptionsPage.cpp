@@ -246,19 +246,3 @@ void TTillwick1::ColorPicker1Click()
     FONT_COLOR = ColorPicker1->color();
     ApplyGridFontColor();
 }
-
-void TTillwick1::pmnuChangeColorClick()
-{
-    Panel4->show();
-    Panel4->raise();
-}
-
-void TTillwick1::ColorPicker2DblClick()
-{
-    Chart1->chart()->setBackgroundBrush(ColorPicker2->color());
-}
-
-void TTillwick1::Panel4DblClick()
-{
-    Panel4->hide();
-}

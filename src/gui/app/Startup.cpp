@@ -6,6 +6,7 @@
 #include "core/quotes/SearchCodes.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/GraphsTab.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QAction>
@@ -55,7 +56,6 @@ void TTillwick1::FormCreate()
     FONT_COLOR = QColor(255, 255, 255);
     TIME_ACCUM = TIME1 = 0;
     STYLE_NAME = QStringLiteral("Air");
-    GRPHALL_FLG = true;
     const SearchCodes markers = defaultSearchCodes();
     SRCHSTCK1 = markers.SRCHSTCK1;
     SRCHSTCK2 = markers.SRCHSTCK2;
@@ -159,8 +159,8 @@ void TTillwick1::TabControl1Change()
             Panel3->show();
         if (Panel5->property("tag").toInt() == 1)
             Panel5->show();
-    } else if (tab == TabItem3) {
-        ChartSetup();
+    } else if (tab == m_graphs->page()) {
+        m_graphs->ChartSetup();
     } else if (tab == TabItem4) {
         ClientDataSet3->waitForRows(); // the tab shows the whole history or none of it
         if (noHoldings)
@@ -189,8 +189,8 @@ void TTillwick1::TMenuBtnClick()
         PopupMenu3->popup(at);
         Panel5->show();
         Panel5->setProperty("tag", 1);
-    } else if (tab == TabItem3) {
-        PopupMenu4->popup(at);
+    } else if (tab == m_graphs->page()) {
+        m_graphs->popupMenu(at);
     }
 }
 

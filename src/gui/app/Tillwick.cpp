@@ -236,16 +236,7 @@ void TTillwick1::connectOptionsHandlers()
     connect(RDHIST1, &QRadioButton::clicked, this, &TTillwick1::RDHIST1Click);
     connect(RDHIST2, &QRadioButton::clicked, this, &TTillwick1::RDHIST2Click);
     connect(ColorPicker1, &HuePicker::clicked, this, &TTillwick1::ColorPicker1Click);
-    connect(pmnuChangeColor, &QAction::triggered, this, &TTillwick1::pmnuChangeColorClick);
-    connect(ColorPicker2, &HuePicker::doubleClicked, this, &TTillwick1::ColorPicker2DblClick);
     Edit4->installEventFilter(this);
-    Panel4->installEventFilter(this);
-    connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        PopupMenu4->popup(Chart1->viewport()->mapToGlobal(at));
-    });
-    connect(pmnuAll, &QAction::triggered, this, &TTillwick1::pmnuAllClick);
-    connect(pmnuCurrent, &QAction::triggered, this, &TTillwick1::pmnuCurrentClick);
-    connect(pmnuHistFilter, &QAction::triggered, this, &TTillwick1::pmnuHistFilterClick);
 
     // Panels dropped on the holdings grid move there.
     StringGrid1->setAcceptDrops(true);
@@ -326,10 +317,6 @@ bool TTillwick1::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit4) {
             Edit4DblClick();
-            return true;
-        }
-        if (watched == Panel4) {
-            Panel4DblClick();
             return true;
         }
         if (watched == Edit7) {

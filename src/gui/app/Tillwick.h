@@ -56,6 +56,7 @@ class StringGrid;
 class Stores;
 class TableStore;
 class FieldBinder;
+class GraphsTab;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -78,6 +79,7 @@ public:
     PostWriter *postWriter() const { return m_postWriter; }
     // The table stores by role; the numbered members below are the same objects.
     Stores *stores() const { return m_stores; }
+    GraphsTab *graphs() const { return m_graphs; }
     // The text colour of the grids and the account tree.
     QColor fontColor() const { return FONT_COLOR; }
 
@@ -130,7 +132,6 @@ public:
     QTabWidget *TabControl1 = nullptr;
     QWidget *TabItem1 = nullptr;
     QWidget *TabItem2 = nullptr;
-    QWidget *TabItem3 = nullptr;
     QWidget *TabItem4 = nullptr;
     QWidget *TabItem5 = nullptr;
 
@@ -177,22 +178,6 @@ public:
     QPushButton *CalOKBtn = nullptr;
     QPushButton *CalCloseBtn = nullptr;
     QPushButton *CanPurDteBtn = nullptr;
-
-    // Graphs tab.
-    QSplitter *Splitter4 = nullptr;
-    QSplitter *Splitter5 = nullptr;
-    QChartView *Chart1 = nullptr;
-    QChartView *Chart2 = nullptr;
-    QChartView *Chart3 = nullptr;
-    QLineSeries *Series1 = nullptr;
-    QPieSeries *Series2 = nullptr;
-    QBarSeries *Series3 = nullptr;
-    QMenu *PopupMenu4 = nullptr;
-    QAction *pmnuAll = nullptr;
-    QAction *pmnuCurrent = nullptr;
-    QAction *pmnuHistFilter = nullptr;
-    QAction *MenuItem5 = nullptr;
-    QFrame *Panel4 = nullptr;
 
     // History tab.
     QSplitter *Splitter3 = nullptr;
@@ -242,10 +227,6 @@ public:
     qint32 WKRECV_COUNT = 0;
     // Starts a new copy of the program on the same data folder; tests look instead.
     std::function<void()> startNewCopy;
-
-    // Graphs tab colour panel.
-    HuePicker *ColorPicker2 = nullptr;
-    QAction *pmnuChangeColor = nullptr;
 
     QMediaPlayer *MediaPlayer1 = nullptr;
     QAudioOutput *AudioOutput1 = nullptr;
@@ -321,9 +302,6 @@ public:
     double WKTOTAL4 = 0;
     QString WKTRANSACTION = QStringLiteral("Purchase");
     QString WKFRSTTRANDATE;
-    bool GRPHALL_FLG = true;
-    QString GRPHACCNT;
-    QString GRPHSYMBL;
     bool SKIP_FLG = false;
     bool ALLQUOTES_FLG = false;
     bool MAC2_FLG = false;
@@ -482,9 +460,6 @@ public slots:
     void RDHIST2Click();
     void Edit4DblClick();
     void ColorPicker1Click();
-    void pmnuChangeColorClick();
-    void ColorPicker2DblClick();
-    void Panel4DblClick();
 
     // Transfer to another running copy.
     void FindDevBtnClick();
@@ -537,12 +512,6 @@ public slots:
     void CMBTRANChange();
     void CanPurBtnClick();
     void TClcAveCstClick();
-
-    // Graphs tab.
-    void ChartSetup();
-    void pmnuAllClick();
-    void pmnuCurrentClick();
-    void pmnuHistFilterClick();
 
     // History tab.
     void ClientDataSet3BeforePost();
@@ -651,12 +620,11 @@ private:
     void noteStatus(QLabel *label, const QString &text, const TableStore &store); // its current holding
     void clearStatusNotes(const QString &keptHolding = QString()); // keeps the notes of that holding
     void statusFollowsHolding(const TableStore &store);            // the notes of others go
-    // While the Graphs tab shows, the charts are drawn again with the history records added.
     void chartFollowsHistory();
-    void drawHoldingCharts(); // the pie and bars of the account's holdings
 
     PostWriter *m_postWriter = nullptr;
     Stores *m_stores = nullptr;
+    GraphsTab *m_graphs = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;

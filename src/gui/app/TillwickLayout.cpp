@@ -7,9 +7,11 @@
 #include "gui/app/StatusLabel.h"
 #include "gui/app/StyleList.h"
 #include "gui/app/WidgetHelpers.h"
+#include "gui/app/Windows.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
-#include "gui/ledger/ChartView.h"
+#include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/SelectDate.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -38,20 +40,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QPieSeries>
 
 namespace {
-QFrame *panel(QWidget *parent, const char *name)
-{
-    auto *frame = named(new QFrame(parent), name);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    return frame;
-}
-
 QLabel *label(const QString &text, QWidget *parent, const char *name)
 {
     return named(new QLabel(text, parent), name);
@@ -313,41 +303,6 @@ void TTillwick1::createPurchasesTab()
 
 void TTillwick1::createHistoryTab()
 {
-    TabItem3 = named(new QWidget, "TabItem3");
-    auto *graphs = new QVBoxLayout(TabItem3);
-    graphs->setContentsMargins(0, 0, 0, 0);
-    Splitter4 = named(new QSplitter(Qt::Vertical, TabItem3), "Splitter4");
-    Splitter5 = named(new QSplitter(Qt::Horizontal, Splitter4), "Splitter5");
-    Chart1 = makeChartView(Splitter4, "Chart1", QStringLiteral("Stock Value vs. Date"));
-    Chart1->chart()->setBackgroundBrush(QColor(0xF5, 0xF5, 0xF5)); // white smoke
-    Chart1->setRubberBand(QChartView::NoRubberBand);
-    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Series1 = named(new QLineSeries, "Series1");
-    Series1->setColor(QColor::fromRgba(0xFF2323AC));
-    Chart1->chart()->addSeries(Series1);
-    Chart2 = makeChartView(Splitter5, "Chart2", QStringLiteral("Percent of Total"));
-    Series2 = named(new QPieSeries, "Series2");
-    Chart2->chart()->addSeries(Series2);
-    Chart3 = makeChartView(Splitter5, "Chart3", QStringLiteral("Stock Amounts"));
-    Series3 = named(new QBarSeries, "Series3");
-    Chart3->chart()->addSeries(Series3);
-    Splitter5->addWidget(Chart2);
-    Splitter5->addWidget(Chart3);
-    Splitter5->setSizes({600, 260});
-    Splitter4->addWidget(Chart1);
-    Splitter4->addWidget(Splitter5);
-    Splitter4->setSizes({260, 300});
-    graphs->addWidget(Splitter4);
-
-    Panel4 = panel(TabItem3, "Panel4");
-    auto *colourLayout = new QVBoxLayout(Panel4);
-    ColorPicker2 = named(new HuePicker(Panel4), "ColorPicker2");
-    ColorPicker2->setAccessibleName(tr("Chart background colour"));
-    colourLayout->addWidget(ColorPicker2);
-    Panel4->resize(260, 60);
-    Panel4->hide();
-    TabControl1->addTab(TabItem3, QStringLiteral("Graphs"));
-
     TabItem4 = named(new QWidget, "TabItem4");
     auto *layout = new QVBoxLayout(TabItem4);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -507,6 +462,10 @@ void TTillwick1::createTabs()
     TabControl1->setTabPosition(QTabWidget::South);
     createQuotesTab();
     createPurchasesTab();
+    m_graphs = new GraphsTab(*m_stores, TabControl1, [] {
+        SelectDate1->show();
+        SelectDate1->raise();
+    });
     createHistoryTab();
     createOptionsTab();
     Splitter1->addWidget(TabControl1);
@@ -576,15 +535,6 @@ void TTillwick1::createMenus()
     pmnuSplit = named(PopupMenu3->addAction(QStringLiteral("Split")), "pmnuSplit");
     PopupMenu3->addSeparator();
     pmnuDate = named(PopupMenu3->addAction(QStringLiteral("Select Transaction Date")), "pmnuDate");
-    PopupMenu4 = named(new QMenu(this), "PopupMenu4");
-    pmnuAll = named(PopupMenu4->addAction(QStringLiteral("Show All in Account")), "pmnuAll");
-    pmnuCurrent = named(PopupMenu4->addAction(QStringLiteral("Show Current Stock")), "pmnuCurrent");
-    pmnuHistFilter = named(PopupMenu4->addAction(QStringLiteral("Filter by Date Range")), "pmnuHistFilter");
-    // The chart colour item is built but kept out of sight.
-    MenuItem5 = named(PopupMenu4->addSeparator(), "MenuItem5");
-    MenuItem5->setVisible(false);
-    pmnuChangeColor = named(PopupMenu4->addAction(QStringLiteral("Change Color")), "pmnuChangeColor");
-    pmnuChangeColor->setVisible(false);
 }
 
 void TTillwick1::makeArrowPictures()

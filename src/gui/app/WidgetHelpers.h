@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLatin1String>
 #include <QWidget>
 
@@ -12,6 +13,15 @@ T *named(T *object, const char *name)
 {
     object->setObjectName(QLatin1String(name));
     return object;
+}
+
+// A panel that floats over its parent's controls until it is closed.
+inline QFrame *panel(QWidget *parent, const char *name)
+{
+    auto *frame = named(new QFrame(parent), name);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    return frame;
 }
 
 // A row of buttons kept to the right, as the small windows end.

@@ -6,6 +6,7 @@
 #include "gui/app/MessageWin.h"
 #include "gui/app/Tillwick.h"
 #include "gui/help/HelpWin.h"
+#include "gui/ledger/GraphsTab.h"
 #include "gui/ledger/HistArch.h"
 #include "gui/ledger/SelectDate.h"
 #include "gui/quotes/Rename.h"
@@ -37,7 +38,8 @@ void CreateWindows()
     Tillwick1 = new TTillwick1;
     MessageWin1 = new TMessageWin1(Tillwick1);
     PrntPrmt1 = new TPrntPrmt1(Tillwick1);
-    SelectDate1 = new TSelectDate1(Tillwick1);
+    SelectDate1
+            = new TSelectDate1(Tillwick1, *Tillwick1->stores(), [] { Tillwick1->graphs()->ChartSetup(); });
     ReName1 = new TReName1(Tillwick1);
     MergeAcc1 = new TMergeAcc1(Tillwick1);
     HelpWin1 = new THelpWin1(Tillwick1);

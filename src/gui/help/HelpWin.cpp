@@ -4,6 +4,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/help/About.h"
+#include "gui/ledger/GraphsTab.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -153,8 +154,11 @@ void THelpWin1::ChooseSection()
     } else if (m_main->FRMPRNT_FLG) {
         section = 6;
     } else {
-        const std::array<QWidget *, 5> tabs{
-                m_main->TabItem1, m_main->TabItem2, m_main->TabItem3, m_main->TabItem4, m_main->TabItem5};
+        const std::array<QWidget *, 5> tabs{m_main->TabItem1,
+                                            m_main->TabItem2,
+                                            m_main->graphs()->page(),
+                                            m_main->TabItem4,
+                                            m_main->TabItem5};
         const QWidget *current = m_main->TabControl1 ? m_main->TabControl1->currentWidget() : nullptr;
         for (int i = 0; i < int(tabs.size()); ++i) {
             if (tabs[i] && tabs[i] == current)

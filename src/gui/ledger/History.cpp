@@ -5,6 +5,8 @@
 #include "core/data/TextHelpers.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
+#include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistArch.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QDateTime>
@@ -76,8 +78,7 @@ bool TTillwick1::filterHistoryToHolding()
     const QString account = ClientDataSet6->value(QStringLiteral("AccountNo")).toString();
     const QString symbol = ClientDataSet6->value(QStringLiteral("Symbol")).toString();
     ClientDataSet3->setFilter(holdingFilter(account, symbol));
-    GRPHACCNT = account;
-    GRPHSYMBL = symbol;
+    m_graphs->followHolding(account, symbol);
     return true;
 }
 
@@ -170,4 +171,15 @@ void TTillwick1::deleteHistory()
     if (h.recordCount() > 0)
         h.remove();
     h.write();
+}
+
+void TTillwick1::chartFollowsHistory()
+{
+    m_graphs->chartFollowsHistory();
+}
+
+void TTillwick1::TArchiveBtnClick()
+{
+    HistArch1->show();
+    HistArch1->raise();
 }

@@ -2,9 +2,9 @@
 
 #include "core/data/DataFiles.h"
 #include "core/data/DateText.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
-#include "gui/app/Tillwick.h"
 #include "gui/app/WidgetHelpers.h"
 #include "gui/app/Windows.h"
 #include "gui/help/HelpWin.h"
@@ -16,9 +16,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-TSelectDate1::TSelectDate1(TTillwick1 *main)
-    : QDialog(main)
-    , m_main(main)
+TSelectDate1::TSelectDate1(QWidget *parent, Stores &stores, std::function<void()> drawAgain)
+    : QDialog(parent)
+    , m_stores(stores)
+    , m_drawAgain(std::move(drawAgain))
 {
     setObjectName(QStringLiteral("SelectDate1"));
     setWindowTitle(QStringLiteral("Select To and From Date"));
@@ -66,15 +67,16 @@ void TSelectDate1::OKBtnClick()
     // Records are stamped with the time of day after the date: the whole To day belongs in the
     // range, so the bound sorts after every stamp of that day.
     const QString to = dayText(Calendar2) + QLatin1Char('~');
-    TableStore &h = *m_main->ClientDataSet3;
+    TableStore &h = *m_stores.history();
+    const TableStore &holding = *m_stores.holdingsView();
     h.setIndexFieldNames(historyOrder());
-    h.setFilter(holdingRangeFilter(m_main->ClientDataSet6->value(QStringLiteral("AccountNo")).toString(),
-                                   m_main->ClientDataSet6->value(QStringLiteral("Symbol")).toString(),
+    h.setFilter(holdingRangeFilter(holding.value(QStringLiteral("AccountNo")).toString(),
+                                   holding.value(QStringLiteral("Symbol")).toString(),
                                    from,
                                    to));
     h.first();
     if (h.rowsShown() > 0)
-        m_main->ChartSetup();
+        m_drawAgain();
 }
 
 void TSelectDate1::CloseBtnClick()

@@ -2,10 +2,12 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCalendarWidget;
 class QLabel;
 class QPushButton;
-class TTillwick1;
+class Stores;
 
 // The date-range window: the history of the chosen holding between two dates, drawn again.
 class TSelectDate1 : public QDialog
@@ -13,7 +15,9 @@ class TSelectDate1 : public QDialog
     Q_OBJECT
 
 public:
-    explicit TSelectDate1(TTillwick1 *main);
+    // Filters the history to the holding the second holdings view stands on, between the dates;
+    // drawAgain draws the charts of what it shows.
+    TSelectDate1(QWidget *parent, Stores &stores, std::function<void()> drawAgain);
 
     QLabel *Label1 = nullptr;
     QCalendarWidget *Calendar1 = nullptr;
@@ -31,5 +35,6 @@ public slots:
     void HelpBtnClick();
 
 private:
-    TTillwick1 *m_main;
+    Stores &m_stores;
+    std::function<void()> m_drawAgain;
 };
