@@ -605,10 +605,8 @@ void TestMainWindow::confirmationClosedByTitleBarIsCancel()
     AppSession app;
     QTimer::singleShot(50, MessageWin1, [] { MessageWin1->close(); });
     QVERIFY(!Tillwick1->confirm(QStringLiteral("Sure?")));
-    QVERIFY(Tillwick1->CANCEL_FLG);
     answerConfirmation(true);
     QVERIFY(Tillwick1->confirm(QStringLiteral("Sure?")));
-    QVERIFY(!Tillwick1->CANCEL_FLG);
     QCOMPARE(MessageWin1->pos(), Tillwick1->pos());
 }
 

@@ -1,13 +1,10 @@
 #include "gui/app/MessageWin.h"
 
-#include "gui/app/Tillwick.h"
-
 #include <QLabel>
 #include <QPushButton>
 
-TMessageWin1::TMessageWin1(TTillwick1 *main)
-    : QDialog(main)
-    , m_main(main)
+TMessageWin1::TMessageWin1(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("MessageWin1"));
     setWindowTitle(QStringLiteral("Message Window"));
@@ -45,22 +42,24 @@ void TMessageWin1::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+bool TMessageWin1::ask(const QString &text)
+{
+    Label1->setText(text);
+    return exec() == QDialog::Accepted;
+}
+
 void TMessageWin1::FormShow()
 {
-    Label1->setText(m_main->MESSAGEWIN_MSG);
-    move(m_main->pos());
-    // Any way out but "OK" answers as Cancel.
-    m_main->CANCEL_FLG = true;
+    if (parentWidget())
+        move(parentWidget()->pos());
 }
 
 void TMessageWin1::OKBtnClick()
 {
-    m_main->CANCEL_FLG = false;
     accept();
 }
 
 void TMessageWin1::CancelBtnClick()
 {
-    m_main->CANCEL_FLG = true;
     reject();
 }

@@ -4,16 +4,17 @@
 
 class QLabel;
 class QPushButton;
-class TTillwick1;
 
-// The confirmation window: shows the main window's MESSAGEWIN_MSG with "OK" and "Cancel" and
-// leaves the answer in its CANCEL_FLG, which only "OK" clears.
+// The confirmation window: a question with "OK" and "Cancel" over the top left of its parent.
 class TMessageWin1 : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TMessageWin1(TTillwick1 *main);
+    explicit TMessageWin1(QWidget *parent);
+
+    // Waits for the answer; any way out but "OK" answers as Cancel.
+    bool ask(const QString &text);
 
     QLabel *Label1 = nullptr;
     QPushButton *OKBtn = nullptr;
@@ -26,7 +27,4 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-
-private:
-    TTillwick1 *m_main;
 };

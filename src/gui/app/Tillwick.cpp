@@ -363,9 +363,7 @@ bool TTillwick1::eventFilter(QObject *watched, QEvent *event)
 
 bool TTillwick1::confirm(const QString &text)
 {
-    MESSAGEWIN_MSG = text;
-    MessageWin1->exec();
-    return !CANCEL_FLG;
+    return MessageWin1->ask(text);
 }
 
 DataPaths TTillwick1::paths() const

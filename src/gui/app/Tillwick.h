@@ -287,7 +287,6 @@ public:
     QString FOCUSEDCONTROL = QStringLiteral("StringGrid1");
     bool SAVETOFILE_FLG = false;
     bool ADD_FLG = false;
-    QString MESSAGEWIN_MSG;
     bool CANCEL_FLG = false;
     bool USE_TIMER_FLG = false;
     int TIMER_INTERVAL = 0;
