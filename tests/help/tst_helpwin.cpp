@@ -247,9 +247,10 @@ void TestHelpWin::otherWindowHelp()
     QVERIFY(HelpWin1->isVisible());
     QCOMPARE(shownText(), sectionText(section));
     QCOMPARE(markedEntry(), entry);
-    QVERIFY(!Tillwick1->FRMPRNT_FLG);
-    QVERIFY(!Tillwick1->FRMMRGE_FLG);
-    QVERIFY(!Tillwick1->FRMRENM_FLG);
+    // The request is used up: the next showing follows the main window's tab again.
+    HelpWin1->close();
+    QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
+    QCOMPARE(shownText(), sectionText(5));
 }
 
 void TestHelpWin::helpWhileVisibleOnlyRaises()
@@ -261,13 +262,11 @@ void TestHelpWin::helpWhileVisibleOnlyRaises()
     MergeAcc1->show();
     QTest::mouseClick(MergeAcc1->HelpBtn, Qt::LeftButton);
     QCOMPARE(shownText(), sectionText(1));
-    QVERIFY(Tillwick1->FRMMRGE_FLG);
 
     // The waiting request decides the next showing, whoever asks.
     HelpWin1->close();
     QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
     QCOMPARE(shownText(), sectionText(7));
-    QVERIFY(!Tillwick1->FRMMRGE_FLG);
 }
 
 void TestHelpWin::stepping_data()
@@ -403,8 +402,8 @@ void TestHelpWin::resizeKeepsButtonsInPlace()
 void TestHelpWin::createdOnceAndHiddenOnClose()
 {
     AppSession app;
-    QVERIFY(Tillwick1->HELPWIN_FLG);
     QPointer<THelpWin1> window = HelpWin1;
+    QVERIFY(window);
     QVERIFY(!window->isVisible());
     QCOMPARE(window->size(), QSize(450, 400));
 

@@ -441,6 +441,5 @@ void TMergeAcc1::CloseBtnClick()
 
 void TMergeAcc1::HelpBtnClick()
 {
-    Tillwick1->FRMMRGE_FLG = true;
-    THelpWin1::showHelp(Tillwick1);
+    THelpWin1::showHelp(THelpWin1::MergeSection);
 }

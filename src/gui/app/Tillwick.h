@@ -80,6 +80,8 @@ public:
     // The table stores by role; the numbered members below are the same objects.
     Stores *stores() const { return m_stores; }
     GraphsTab *graphs() const { return m_graphs; }
+    // The help section of the tab shown: 1 to 5, in the order of the tabs.
+    int helpSection() const;
     // The text colour of the grids and the account tree.
     QColor fontColor() const { return FONT_COLOR; }
 
@@ -305,11 +307,7 @@ public:
     bool ALLQUOTES_FLG = false;
     bool MAC2_FLG = false;
     int TIME_ACCUM = 0;
-    qint64 TIME1 = 0; // seconds since the epoch, by clock()
-    bool HELPWIN_FLG = false;
-    bool FRMPRNT_FLG = false;
-    bool FRMMRGE_FLG = false;
-    bool FRMRENM_FLG = false;
+    qint64 TIME1 = 0;       // seconds since the epoch, by clock()
     bool PRINT_FLG = false; // the report window exists
 
     // Button groups.

@@ -42,7 +42,7 @@ void CreateWindows()
             = new TSelectDate1(Tillwick1, *Tillwick1->stores(), [] { Tillwick1->graphs()->ChartSetup(); });
     ReName1 = new TReName1(Tillwick1);
     MergeAcc1 = new TMergeAcc1(Tillwick1);
-    HelpWin1 = new THelpWin1(Tillwick1);
+    HelpWin1 = new THelpWin1(Tillwick1, Tillwick1->ROOTPATH, [] { return Tillwick1->helpSection(); });
     HistArch1 = new THistArch1(Tillwick1);
 }
 

@@ -1,10 +1,8 @@
 #include "gui/help/HelpWin.h"
 
 #include "core/help/HelpText.h"
-#include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/help/About.h"
-#include "gui/ledger/GraphsTab.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -12,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTabWidget>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -51,9 +48,10 @@ int entryOfSection(int section)
 
 } // namespace
 
-THelpWin1::THelpWin1(TTillwick1 *main)
-    : QDialog(main)
-    , m_main(main)
+THelpWin1::THelpWin1(QWidget *parent, const QString &rootPath, std::function<int()> tabSection)
+    : QDialog(parent)
+    , m_rootPath(rootPath)
+    , m_tabSection(std::move(tabSection))
 {
     setObjectName(QStringLiteral("HelpWin1"));
     setWindowTitle(QStringLiteral("Help with Tillwick"));
@@ -114,14 +112,12 @@ THelpWin1::THelpWin1(TTillwick1 *main)
     FormCreate();
 }
 
-void THelpWin1::showHelp(TTillwick1 *main)
+void THelpWin1::showHelp(int requested)
 {
-    if (!main)
+    if (!HelpWin1)
         return;
-    // HELPWIN_FLG and HelpWin1 go together: creating the window sets the flag.
-    if (!main->HELPWIN_FLG || !HelpWin1)
-        HelpWin1 = new THelpWin1(main);
-    // Already visible: only brought forward, and a request flag waits for the next showing.
+    if (requested != TabSection)
+        HelpWin1->m_requested = requested;
     HelpWin1->show();
     HelpWin1->raise();
     HelpWin1->activateWindow();
@@ -146,37 +142,16 @@ void THelpWin1::ShowSection(int section)
 
 void THelpWin1::ChooseSection()
 {
-    int section = 1;
-    if (m_main->FRMRENM_FLG) {
-        section = 8;
-    } else if (m_main->FRMMRGE_FLG) {
-        section = 7;
-    } else if (m_main->FRMPRNT_FLG) {
-        section = 6;
-    } else {
-        const std::array<QWidget *, 5> tabs{m_main->TabItem1,
-                                            m_main->TabItem2,
-                                            m_main->graphs()->page(),
-                                            m_main->TabItem4,
-                                            m_main->TabItem5};
-        const QWidget *current = m_main->TabControl1 ? m_main->TabControl1->currentWidget() : nullptr;
-        for (int i = 0; i < int(tabs.size()); ++i) {
-            if (tabs[i] && tabs[i] == current)
-                section = i + 1;
-        }
-    }
-    ShowSection(section);
-    m_main->FRMRENM_FLG = false;
-    m_main->FRMMRGE_FLG = false;
-    m_main->FRMPRNT_FLG = false;
+    ShowSection(m_requested != TabSection ? m_requested : m_tabSection());
+    m_requested = TabSection;
 }
 
 // The look comes from the program-wide style sheet, so there is nothing to copy from the main
 // window here.
 void THelpWin1::FormCreate()
 {
-    m_main->HELPWIN_FLG = true;
-    move(m_main->pos());
+    if (parentWidget())
+        move(parentWidget()->pos());
     ListBox1->setCurrentRow(0);
 }
 
@@ -246,7 +221,7 @@ void THelpWin1::ListBox1ItemClick(QListWidgetItem *item)
     showEntry(row);
     // Only a click on the entry asks for the box; stepping onto it with Next does not.
     if (kContents[row].section == kAboutSection)
-        showAbout(this, m_main->ROOTPATH);
+        showAbout(this, m_rootPath);
 }
 
 void THelpWin1::showEvent(QShowEvent *event)

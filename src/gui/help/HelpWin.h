@@ -3,13 +3,14 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QFrame;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTextEdit;
-class TTillwick1;
 
 // The help window: one section of the help text at a time, chosen by whoever asked for help.
 // It lives as long as the program; closing it only hides it.
@@ -18,11 +19,15 @@ class THelpWin1 : public QDialog
     Q_OBJECT
 
 public:
-    explicit THelpWin1(TTillwick1 *main);
+    // The sections other windows ask for; the main window's is that of its tab.
+    enum Request { TabSection = 0, ReportsSection = 6, MergeSection = 7, NamesSection = 8 };
 
-    // What every Help button does once it has set its request flag: shows the help window
-    // without making it modal, creating it first if there is none yet.
-    static void showHelp(TTillwick1 *main);
+    // tabSection gives the section of the main window's tab; rootPath is the data folder.
+    THelpWin1(QWidget *parent, const QString &rootPath, std::function<int()> tabSection);
+
+    // What every Help button does: shows the help window without making it modal. Already
+    // visible, it is only brought forward, and the request waits for its next showing.
+    static void showHelp(int requested = TabSection);
 
     QFrame *ToolBar1 = nullptr;
     QPushButton *PreviousBtn = nullptr;
@@ -35,7 +40,7 @@ public:
 
     // Fills Memo1 with section 1 to 9 and marks its contents entry, if it has one.
     void ShowSection(int section);
-    // The section asked for by the request flags, else that of the main window's tab.
+    // The section asked for by a window's Help button, else that of the main window's tab.
     void ChooseSection();
 
 public slots:
@@ -61,7 +66,9 @@ private:
     void showEntry(int row);
     void applyMemoLook();
 
-    TTillwick1 *m_main;
+    QString m_rootPath;
+    std::function<int()> m_tabSection;
+    int m_requested = TabSection;
     qreal m_memoPointSize = 0;
     QString m_memoSheet;
 };

@@ -359,7 +359,7 @@ void THistArch1::TDelAllBtnClick()
 
 void THistArch1::THelpBtnClick()
 {
-    THelpWin1::showHelp(Tillwick1);
+    THelpWin1::showHelp();
 }
 
 void THistArch1::TCloseBtnClick()

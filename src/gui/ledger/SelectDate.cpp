@@ -86,5 +86,5 @@ void TSelectDate1::CloseBtnClick()
 
 void TSelectDate1::HelpBtnClick()
 {
-    THelpWin1::showHelp(Tillwick1);
+    THelpWin1::showHelp();
 }

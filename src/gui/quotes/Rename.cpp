@@ -77,8 +77,7 @@ void TReName1::CloseBtnClick()
 
 void TReName1::HelpBtnClick()
 {
-    Tillwick1->FRMRENM_FLG = true;
-    THelpWin1::showHelp(Tillwick1);
+    THelpWin1::showHelp(THelpWin1::NamesSection);
 }
 
 void TReName1::RetrieveNames()

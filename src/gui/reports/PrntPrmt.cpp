@@ -239,8 +239,7 @@ void TPrntPrmt1::CloseBtnClick()
 
 void TPrntPrmt1::HelpBtnClick()
 {
-    Tillwick1->FRMPRNT_FLG = true;
-    THelpWin1::showHelp(Tillwick1);
+    THelpWin1::showHelp(THelpWin1::ReportsSection);
 }
 
 void TPrntPrmt1::PreviewBtnClick()
