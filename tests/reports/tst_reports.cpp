@@ -349,7 +349,7 @@ void TestReports::seed(AppSession &app, const Seed &seed)
 void TestReports::printButtonAndMenuShowTheWindow()
 {
     AppSession app;
-    QVERIFY(Tillwick1->PRINT_FLG);
+    QVERIFY(PrntPrmt1); // made at start, shown on request
     QVERIFY(!PrntPrmt1->isVisible());
     // The button and the menu entry are one command: with no holdings to print neither works.
     QVERIFY(!control<QPushButton>("TPrintBtn")->isEnabled());

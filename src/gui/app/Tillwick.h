@@ -307,8 +307,7 @@ public:
     bool ALLQUOTES_FLG = false;
     bool MAC2_FLG = false;
     int TIME_ACCUM = 0;
-    qint64 TIME1 = 0;       // seconds since the epoch, by clock()
-    bool PRINT_FLG = false; // the report window exists
+    qint64 TIME1 = 0; // seconds since the epoch, by clock()
 
     // Button groups.
     void EnableRowButtons();

@@ -37,13 +37,13 @@ void CreateWindows()
     }
     Tillwick1 = new TTillwick1;
     MessageWin1 = new TMessageWin1(Tillwick1);
-    PrntPrmt1 = new TPrntPrmt1(Tillwick1);
+    PrntPrmt1 = new TPrntPrmt1(Tillwick1, Tillwick1->stores(), Tillwick1->Timer1);
     SelectDate1
             = new TSelectDate1(Tillwick1, *Tillwick1->stores(), [] { Tillwick1->graphs()->ChartSetup(); });
     ReName1 = new TReName1(Tillwick1);
     MergeAcc1 = new TMergeAcc1(Tillwick1);
     HelpWin1 = new THelpWin1(Tillwick1, Tillwick1->ROOTPATH, [] { return Tillwick1->helpSection(); });
-    HistArch1 = new THistArch1(Tillwick1);
+    HistArch1 = new THistArch1(Tillwick1, Tillwick1->paths());
 }
 
 void DestroyWindows()

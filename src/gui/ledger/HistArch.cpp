@@ -5,7 +5,6 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/ledger/ChartData.h"
-#include "gui/app/Tillwick.h"
 #include "gui/app/WidgetHelpers.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
@@ -47,9 +46,9 @@ QComboBox *editableList(const QStringList &items, const char *hint, QWidget *par
 
 } // namespace
 
-THistArch1::THistArch1(TTillwick1 *main)
-    : QDialog(main)
-    , m_main(main)
+THistArch1::THistArch1(QWidget *parent, const DataPaths &paths)
+    : QDialog(parent)
+    , m_paths(paths)
 {
     setObjectName(QStringLiteral("HistArch1"));
     setWindowTitle(QStringLiteral("History Archive"));
@@ -212,7 +211,7 @@ void THistArch1::closeEvent(QCloseEvent *event)
 bool THistArch1::OpenArchive()
 {
     TableStore &a = *ClientDataSet8;
-    if (!openOrCreateTable(a, m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::HistoryArcv)) {
+    if (!openOrCreateTable(a, m_paths.tablePath(TableFileName::HistoryArcv))) {
         MessageBox::warning(this, windowTitle(), a.lastError());
         return false;
     }

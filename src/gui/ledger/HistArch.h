@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/DataFiles.h"
+
 #include <QDialog>
 
 class QChartView;
@@ -11,7 +13,6 @@ class QPushButton;
 class QWidget;
 class StringGrid;
 class TableStore;
-class TTillwick1;
 
 // The history archive: browse the archived history with a small query builder, chart it, and
 // delete it for good.
@@ -20,7 +21,8 @@ class THistArch1 : public QDialog
     Q_OBJECT
 
 public:
-    explicit THistArch1(TTillwick1 *main);
+    // The archive file is in the data folder of paths.
+    THistArch1(QWidget *parent, const DataPaths &paths);
     ~THistArch1() override;
 
     QWidget *BindNavigator1 = nullptr;
@@ -65,5 +67,5 @@ private:
     void addQueryLine(bool withOperator, const QString &op);
     void writeArchive();
 
-    TTillwick1 *m_main;
+    DataPaths m_paths;
 };

@@ -1,7 +1,7 @@
 #include "gui/reports/PrntPrmt.h"
 
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
-#include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/help/HelpWin.h"
 #include "gui/seams/FileDialog.h"
@@ -32,9 +32,10 @@ T *named(T *object, const char *name)
 }
 } // namespace
 
-TPrntPrmt1::TPrntPrmt1(TTillwick1 *main)
-    : QDialog(main)
-    , m_main(main)
+TPrntPrmt1::TPrntPrmt1(QWidget *parent, Stores *stores, QTimer *automaticQuote)
+    : QDialog(parent)
+    , m_stores(stores)
+    , m_automaticQuote(automaticQuote)
 {
     setObjectName(QStringLiteral("PrntPrmt1"));
     setWindowTitle(QStringLiteral("Print Stock Reports"));
@@ -106,10 +107,8 @@ TPrntPrmt1::~TPrntPrmt1()
 
 void TPrntPrmt1::FormCreate()
 {
-    if (m_main) {
-        m_main->PRINT_FLG = true;
-        move(m_main->x() + 20, std::max(0, m_main->y() - 20)); // never above the screen's top
-    }
+    if (const QWidget *main = parentWidget())
+        move(main->x() + 20, std::max(0, main->y() - 20)); // never above the screen's top
     resize(320, 240);
     PAGENO = 1;
     // The program's style sheet is set on the application, so this window has it already.
@@ -172,10 +171,10 @@ bool TPrntPrmt1::PrintHistoryReport()
 
 bool TPrntPrmt1::refusedWhileEditing(bool tell)
 {
-    if (!m_main)
+    if (!m_stores)
         return false;
     for (TableStore *store :
-         {m_main->ClientDataSet1, m_main->ClientDataSet2, m_main->ClientDataSet3, m_main->ClientDataSet6}) {
+         {m_stores->holdings(), m_stores->transactions(), m_stores->history(), m_stores->holdingsView()}) {
         if (!store)
             continue;
         const TableStore::State state = store->state();

@@ -18,7 +18,8 @@ class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class TTillwick1;
+class QTimer;
+class Stores;
 class ReportSink;
 struct CellTexts;
 struct ReportRow;
@@ -33,7 +34,8 @@ class TPrntPrmt1 : public QDialog
 public:
     enum class Report { Summary, Purchase, History };
 
-    explicit TPrntPrmt1(TTillwick1 *main);
+    // Reports on the stores; the automatic quote's timer waits while a report reads them.
+    TPrntPrmt1(QWidget *parent, Stores *stores, QTimer *automaticQuote);
     ~TPrntPrmt1() override;
 
     QGroupBox *GroupBox1 = nullptr;
@@ -163,7 +165,8 @@ private:
                           bool (TPrntPrmt1::*save)(Report, const QString &));
     QString askFileName(const QString &caption, const QString &filter, const QString &suffix);
 
-    TTillwick1 *m_main;
+    Stores *m_stores;
+    QTimer *m_automaticQuote;
     Report m_report = Report::Summary;
     QPainter *m_painter = nullptr;
     QPrinter *m_printer = nullptr;

@@ -2,9 +2,9 @@
 // the print job around it.
 #include "gui/reports/PrntPrmt.h"
 
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/reports/ReportFormat.h"
-#include "gui/app/Tillwick.h"
 #include "gui/reports/ReportSink.h"
 
 #include <QCoreApplication>
@@ -176,16 +176,16 @@ private:
 bool TPrntPrmt1::walkReport(Report report, ReportSink &sink)
 {
     m_cancelled = false;
-    TableStore *view = m_main ? m_main->ClientDataSet6 : nullptr;
+    TableStore *view = m_stores ? m_stores->holdingsView() : nullptr;
     TableStore *detail = nullptr;
-    if (m_main && report == Report::Purchase)
-        detail = m_main->ClientDataSet2;
-    else if (m_main && report == Report::History)
-        detail = m_main->ClientDataSet3;
+    if (m_stores && report == Report::Purchase)
+        detail = m_stores->transactions();
+    else if (m_stores && report == Report::History)
+        detail = m_stores->history();
     const StoreState viewState(view);
     const StoreState detailState(detail);
     // The automatic quote must not change the stores while the report reads them.
-    QTimer *timer = m_main ? m_main->Timer1 : nullptr;
+    QTimer *timer = m_automaticQuote;
     const bool timerWasActive = timer && timer->isActive();
     if (timerWasActive)
         timer->stop();
