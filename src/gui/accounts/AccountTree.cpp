@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 namespace {
@@ -312,4 +313,28 @@ void TTillwick1::selectAccountLine(int line)
     item->setSelected(true);
     TreeView1->setCurrentItem(item);
     TreeView1Click();
+}
+
+void TTillwick1::showAccountsAfterMerge()
+{
+    const QString current = CURRENT_ACCOUNT;
+    for (TableStore *store : {ClientDataSet1, ClientDataSet6, ClientDataSet2, ClientDataSet3})
+        store->close();
+    OpenDataFile();
+    OpenDataFile2();
+    OpenDataFile3();
+    // Show the current account again, its copied holdings hanging in the tree.
+    BuildAccountTree();
+    ClientDataSet1->setFilter(QString());
+    AddHoldingLines();
+    CURRENT_ACCOUNT = current;
+    const int line = FindAccountLine(current);
+    if (line >= 0)
+        selectAccountLine(line);
+}
+
+bool TTillwick1::recalculateShownHoldingQuietly()
+{
+    const QScopedValueRollback quiet(SKIP_FLG, true);
+    return CalcAveCost();
 }

@@ -4,10 +4,10 @@
 #include "core/data/DateText.h"
 #include "core/data/Layouts.h"
 #include "core/data/PostWriter.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/HoldingFigures.h"
-#include "gui/app/Tillwick.h"
 #include "gui/app/WidgetHelpers.h"
 #include "gui/app/Windows.h"
 #include "gui/help/HelpWin.h"
@@ -30,9 +30,13 @@ namespace {
 constexpr int kFirstCopiedField = 3;
 } // namespace
 
-TMergeAcc1::TMergeAcc1(TTillwick1 *main)
-    : QDialog(main)
-    , m_main(main)
+TMergeAcc1::TMergeAcc1(
+        QWidget *parent, Stores &stores, PostWriter *writer, const DataPaths &paths, Hooks hooks)
+    : QDialog(parent)
+    , m_stores(stores)
+    , m_writer(writer)
+    , m_paths(paths)
+    , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("MergeAcc1"));
     setWindowTitle(QStringLiteral("Merge Accounts"));
@@ -104,8 +108,8 @@ void TMergeAcc1::FillAccountLists()
     const QSignalBlocker blockTo(CMBTOACC);
     CMBFRACC->clear();
     CMBTOACC->clear();
-    TableStore &accounts = *m_main->ClientDataSet4;
-    m_main->OpenAccountsFile();
+    TableStore &accounts = *m_stores.accounts();
+    m_hooks.openAccounts();
     for (accounts.first(); !accounts.eof(); accounts.next()) {
         const QString number = accounts.value(QStringLiteral("AccountNo")).toString();
         const QString entry
@@ -138,24 +142,10 @@ void TMergeAcc1::OKBtnClick()
 {
     if (CMBFRACC->count() == 0 || CMBFRACC->currentIndex() < 0 || CMBTOACC->currentIndex() < 0)
         return;
-    const PostWriter::Batch batch(m_main->postWriter());
+    const PostWriter::Batch batch(m_writer);
     if (!CopyAccount(CMBFRACC->currentData().toString(), CMBTOACC->currentData().toString()))
         return;
-    TTillwick1 *w = m_main;
-    const QString current = w->CURRENT_ACCOUNT;
-    for (TableStore *store : {w->ClientDataSet1, w->ClientDataSet6, w->ClientDataSet2, w->ClientDataSet3})
-        store->close();
-    w->OpenDataFile();
-    w->OpenDataFile2();
-    w->OpenDataFile3();
-    // Show the current account again, its copied holdings hanging in the tree.
-    w->BuildAccountTree();
-    w->ClientDataSet1->setFilter(QString());
-    w->AddHoldingLines();
-    w->CURRENT_ACCOUNT = current;
-    const int line = w->FindAccountLine(current);
-    if (line >= 0)
-        w->selectAccountLine(line);
+    m_hooks.showMerged();
 }
 
 namespace {
@@ -300,7 +290,7 @@ bool TMergeAcc1::copyAccountRows(TableStore &mainStore,
 
 bool TMergeAcc1::copyTransactions(const QString &from)
 {
-    TableStore &mainStore = *m_main->ClientDataSet2;
+    TableStore &mainStore = *m_stores.transactions();
     TableStore &mine = *ClientDataSet1;
     showAccountRows(mainStore, from);
     bool ok = OpenMergePurchases();
@@ -355,19 +345,15 @@ bool TMergeAcc1::addOpeningPurchase(TableStore &purchases,
 
 bool TMergeAcc1::recalculateJoined(const QString &from)
 {
-    TTillwick1 *w = m_main;
-    TableStore &transactions = *w->ClientDataSet2;
-    TableStore &view = *w->ClientDataSet6;
+    TableStore &transactions = *m_stores.transactions();
+    TableStore &view = *m_stores.holdingsView();
     const QString viewFilter = view.filter();
     view.setFilter(accountFilter(WKACCOUNTNO));
     bool ok = true;
-    {
-        const QScopedValueRollback batch(w->SKIP_FLG, true);
-        for (const QString &symbol : std::as_const(m_tradedJoins)) {
-            transactions.setFilter(holdingFilter(WKACCOUNTNO, symbol));
-            transactions.first();
-            ok = w->CalcAveCost() && ok;
-        }
+    for (const QString &symbol : std::as_const(m_tradedJoins)) {
+        transactions.setFilter(holdingFilter(WKACCOUNTNO, symbol));
+        transactions.first();
+        ok = m_hooks.recalculateShownHolding() && ok;
     }
     transactions.setFilter(accountFilter(from));
     view.setFilter(viewFilter);
@@ -384,13 +370,14 @@ bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
                                "into. Nothing was copied."));
         return false;
     }
-    TTillwick1 *w = m_main;
-    TableStore &holdings = *w->ClientDataSet1;
-    TableStore &view = *w->ClientDataSet6;
+    TableStore &holdings = *m_stores.holdings();
+    TableStore &view = *m_stores.holdingsView();
+    TableStore &transactions = *m_stores.transactions();
+    TableStore &accounts = *m_stores.accounts();
     // A transaction cell edited in its grid counts; posting it recalculates the holding, so it
     // comes before the summary stores are brought together.
-    if (w->ClientDataSet2->state() == TableStore::State::Edit)
-        w->ClientDataSet2->post();
+    if (transactions.state() == TableStore::State::Edit)
+        transactions.post();
     // Nothing is copied into a file that cannot be written.
     if (!holdings.write())
         return false;
@@ -399,13 +386,13 @@ bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
     if (holdings.recordCount() == 0)
         return false;
     holdings.first();
-    w->OpenAccountsFile();
-    const bool found = w->ClientDataSet4->locate(QStringLiteral("AccountNo"), to);
+    m_hooks.openAccounts();
+    const bool found = accounts.locate(QStringLiteral("AccountNo"), to);
     if (found) {
-        WKFRST_ACCOUNT = w->ClientDataSet4->value(QStringLiteral("FrstAccountNo")).toString();
-        WKACCOUNTNO = w->ClientDataSet4->value(QStringLiteral("AccountNo")).toString();
+        WKFRST_ACCOUNT = accounts.value(QStringLiteral("FrstAccountNo")).toString();
+        WKACCOUNTNO = accounts.value(QStringLiteral("AccountNo")).toString();
     }
-    w->ClientDataSet4->close();
+    accounts.close();
     if (!found) {
         // Copies under another account, or none, would be rows nobody can find again.
         MessageBox::warning(
@@ -417,21 +404,20 @@ bool TMergeAcc1::CopyAccount(const QString &from, const QString &to)
 
     if (!copyTransactions(from))
         return false;
-    w->ClientDataSet2->setIndexFieldNames(QStringLiteral("AccountNo;TransactionDate"));
-    if (!copyAccountRows(*w->ClientDataSet3, from, *ClientDataSet2, &TMergeAcc1::OpenMergeHistory))
+    transactions.setIndexFieldNames(QStringLiteral("AccountNo;TransactionDate"));
+    if (!copyAccountRows(*m_stores.history(), from, *ClientDataSet2, &TMergeAcc1::OpenMergeHistory))
         return false;
     return recalculateJoined(from);
 }
 
 bool TMergeAcc1::OpenMergePurchases()
 {
-    return openOrCreateTable(*ClientDataSet1,
-                             m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::Purchases);
+    return openOrCreateTable(*ClientDataSet1, m_paths.tablePath(TableFileName::Purchases));
 }
 
 bool TMergeAcc1::OpenMergeHistory()
 {
-    return openOrCreateTable(*ClientDataSet2, m_main->ROOTPATH + m_main->FILE_DELIM + TableFileName::History);
+    return openOrCreateTable(*ClientDataSet2, m_paths.tablePath(TableFileName::History));
 }
 
 void TMergeAcc1::CloseBtnClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/DataFiles.h"
 #include "core/quotes/HoldingFigures.h"
 
 #include <QDialog>
@@ -7,13 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class PostWriter;
+class Stores;
 class TableStore;
-class TTillwick1;
 
 // The merge window: copies every holding, transaction and history row of one account into
 // another; the source keeps its rows.
@@ -22,7 +25,15 @@ class TMergeAcc1 : public QDialog
     Q_OBJECT
 
 public:
-    explicit TMergeAcc1(TTillwick1 *main);
+    // What a merge asks of the main window.
+    struct Hooks
+    {
+        std::function<bool()> openAccounts;            // Accounts.cds, a failure told
+        std::function<bool()> recalculateShownHolding; // the lot rule over the transactions shown
+        std::function<void()> showMerged;              // the tables read again, the account shown
+    };
+
+    TMergeAcc1(QWidget *parent, Stores &stores, PostWriter *writer, const DataPaths &paths, Hooks hooks);
 
     QLabel *Label4 = nullptr;
     QLabel *Label1 = nullptr;
@@ -83,7 +94,10 @@ private:
     // Average costs of the joined holdings that have transactions, worked out from them all.
     bool recalculateJoined(const QString &from);
 
-    TTillwick1 *m_main;
+    Stores &m_stores;
+    PostWriter *m_writer;
+    DataPaths m_paths;
+    Hooks m_hooks;
     QMap<QString, Join> m_joins; // by symbol, of the merge under way
     QStringList m_tradedJoins;   // joined symbols whose cost comes from their transactions
 };

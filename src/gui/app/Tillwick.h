@@ -335,6 +335,10 @@ public:
     // Chooses the line-th account line as a click would.
     void selectAccountLine(int line);
     void StartNewAccount();
+    // After a merge: the tables read again and the current account shown with its copies.
+    void showAccountsAfterMerge();
+    // The lot rule over the transactions shown, without the status notes of a single edit.
+    bool recalculateShownHoldingQuietly();
 
     // Holdings grid layouts.
     void SetupGrid1();

@@ -41,7 +41,15 @@ void CreateWindows()
     SelectDate1
             = new TSelectDate1(Tillwick1, *Tillwick1->stores(), [] { Tillwick1->graphs()->ChartSetup(); });
     ReName1 = new TReName1(Tillwick1);
-    MergeAcc1 = new TMergeAcc1(Tillwick1);
+    MergeAcc1 = new TMergeAcc1(Tillwick1,
+                               *Tillwick1->stores(),
+                               Tillwick1->postWriter(),
+                               Tillwick1->paths(),
+                               {[] { return Tillwick1->OpenAccountsFile(); },
+                                [] { return Tillwick1->recalculateShownHoldingQuietly(); },
+                                [] {
+                                    Tillwick1->showAccountsAfterMerge();
+                                }});
     HelpWin1 = new THelpWin1(Tillwick1, Tillwick1->ROOTPATH, [] { return Tillwick1->helpSection(); });
     HistArch1 = new THistArch1(Tillwick1, Tillwick1->paths());
 }
