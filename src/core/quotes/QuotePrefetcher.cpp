@@ -1,9 +1,8 @@
 #include "core/quotes/QuotePrefetcher.h"
 
-#include <QEventLoop>
+#include <QPointer>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -49,31 +48,6 @@ void QuotePrefetcher::start(const QStringList &symbolsLower)
     pump();
 }
 
-QuoteLookupResult QuotePrefetcher::take(int index)
-{
-    if (index < m_first || index >= m_symbols.size() || m_waiting)
-        return {};
-    dropBefore(index);
-    m_first = index;
-    if (m_next < index)
-        m_next = index;
-    pump();
-    if (!m_ready.contains(index) && m_running.contains(index)) {
-        QEventLoop loop;
-        m_waiting = &loop;
-        m_waitingFor = index;
-        loop.exec();
-        m_waiting = nullptr;
-        m_waitingFor = -1;
-    }
-    const QuoteLookupResult result = m_ready.take(index);
-    if (m_first == index) { // not cancelled meanwhile
-        m_first = index + 1;
-        pump();
-    }
-    return result;
-}
-
 void QuotePrefetcher::cancel()
 {
     const QHash<int, PriceLookup *> running = std::exchange(m_running, {});
@@ -83,8 +57,6 @@ void QuotePrefetcher::cancel()
     }
     m_ready.clear();
     m_first = m_next = int(m_symbols.size());
-    if (m_waiting)
-        m_waiting->quit();
 }
 
 void QuotePrefetcher::pump()
@@ -106,22 +78,13 @@ void QuotePrefetcher::lookupDone(int index, const QuoteLookupResult &result)
     if (PriceLookup *lookup = m_running.take(index))
         lookup->deleteLater();
     m_ready.insert(index, result);
-    if (m_waiting && index == m_waitingFor)
-        m_waiting->quit();
-    pump();
-}
-
-void QuotePrefetcher::dropBefore(int index)
-{
-    for (auto it = m_running.begin(); it != m_running.end();) {
-        if (it.key() < index) {
-            it.value()->cancel();
-            it.value()->deleteLater();
-            it = m_running.erase(it);
-        } else {
-            ++it;
-        }
+    // Handed out before the next lookups start, so one at a time asks for the next page only
+    // once the run has its answer. A receiver may cancel, or start over, meanwhile.
+    const QPointer<QuotePrefetcher> alive(this);
+    while (alive && m_ready.contains(m_first)) {
+        const int next = m_first++;
+        emit resultReady(next, m_ready.take(next));
     }
-    for (auto it = m_ready.begin(); it != m_ready.end();)
-        it = it.key() < index ? m_ready.erase(it) : std::next(it);
+    if (alive)
+        pump();
 }
