@@ -112,6 +112,7 @@ private slots:
     void windowAnswersDuringARun();
     void quitDuringARunKeepsWhatWasPosted_data();
     void quitDuringARunKeepsWhatWasPosted();
+    void windowGoesWhileASingleQuoteWaits();
     void windowEndsTheRunAsItWas_data();
     void windowEndsTheRunAsItWas();
     void allQuotesOverThreeAccounts();
@@ -493,6 +494,23 @@ void TestQuoteRun::quitDuringARunKeepsWhatWasPosted()
     QCOMPARE(onDisk[QStringLiteral("B")].value(QStringLiteral("Price")).toDouble(), 10.0);
     QCOMPARE(onDisk[QStringLiteral("Z")].value(QStringLiteral("Price")).toDouble(), 10.0);
     QCOMPARE(readTable(app.dataPath(QStringLiteral("History.cds")), QStringLiteral("History.cds")).size(), 1);
+}
+
+// The page's answer never comes to a window that is gone.
+void TestQuoteRun::windowGoesWhileASingleQuoteWaits()
+{
+    AppSession app;
+    startOnSlowQuote(app, 300);
+    clickGridRow(control<StringGrid>("StringGrid1"), 0);
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(Tillwick1->quoteBusy());
+    QTRY_COMPARE(m_server->waitingRequests(), 1);
+    app.stop();
+    QTRY_COMPARE(m_server->waitingRequests(), 0);
+    QTest::qWait(400); // past the time the answer would have come
+    app.start();
+    clickAccountLine(0);
+    QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
 }
 
 void TestQuoteRun::windowEndsTheRunAsItWas_data()
