@@ -16,7 +16,11 @@ QuotePrefetcher::QuotePrefetcher(HttpClient *http, const QUrl &base, QObject *pa
     : QObject(parent)
     , m_http(http)
     , m_base(base)
-{}
+{
+    m_handOut.setSingleShot(true);
+    m_handOut.setInterval(0);
+    connect(&m_handOut, &QTimer::timeout, this, &QuotePrefetcher::handOut);
+}
 
 QuotePrefetcher::~QuotePrefetcher()
 {
@@ -78,13 +82,27 @@ void QuotePrefetcher::lookupDone(int index, const QuoteLookupResult &result)
     if (PriceLookup *lookup = m_running.take(index))
         lookup->deleteLater();
     m_ready.insert(index, result);
-    // Handed out before the next lookups start, so one at a time asks for the next page only
-    // once the run has its answer. A receiver may cancel, or start over, meanwhile.
+    queueHandOut();
+    pump();
+}
+
+// One result a turn of the event loop, from a timer: answers that come together are handed out
+// one by one, so the window handles its events between two holdings.
+void QuotePrefetcher::queueHandOut()
+{
+    if (!m_handOut.isActive() && m_ready.contains(m_first))
+        m_handOut.start();
+}
+
+void QuotePrefetcher::handOut()
+{
+    if (!m_ready.contains(m_first))
+        return;
     const QPointer<QuotePrefetcher> alive(this);
-    while (alive && m_ready.contains(m_first)) {
-        const int next = m_first++;
-        emit resultReady(next, m_ready.take(next));
-    }
-    if (alive)
-        pump();
+    const int next = m_first++;
+    emit resultReady(next, m_ready.take(next));
+    if (!alive)
+        return; // a receiver may cancel, or start over, too
+    queueHandOut();
+    pump();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 // Runs the price lookups of a quote run ahead of it, a few at once, and hands the results out in
@@ -41,6 +42,8 @@ signals:
 private:
     void pump();
     void lookupDone(int index, const QuoteLookupResult &result);
+    void queueHandOut();
+    void handOut();
 
     HttpClient *m_http;
     QUrl m_base;
@@ -51,4 +54,5 @@ private:
     int m_first = 0; // the index handed out next
     QHash<int, PriceLookup *> m_running;
     QHash<int, QuoteLookupResult> m_ready;
+    QTimer m_handOut;
 };

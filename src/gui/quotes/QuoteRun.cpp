@@ -37,6 +37,9 @@ QuoteRun::QuoteRun(TTillwick1 *window)
 {
     m_prefetcher->setMaxLookups(window->m_quoteConcurrency);
     connect(m_prefetcher, &QuotePrefetcher::resultReady, this, &QuoteRun::priceArrived);
+    m_endSoon.setSingleShot(true);
+    m_endSoon.setInterval(0);
+    connect(&m_endSoon, &QTimer::timeout, this, &QuoteRun::end);
 }
 
 QuoteRun::~QuoteRun()
@@ -114,8 +117,9 @@ void QuoteRun::priceArrived(int index, const QuoteLookupResult &result)
         }
         w->WKTOTAL2 += numberAt(s, row, u"Extension");
     }
+    // The end steps come on a turn of the event loop of their own, after what this holding showed.
     if (m_prefetcher->isDone())
-        end();
+        m_endSoon.start();
     else
         showHolding(index + 1);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <optional>
@@ -52,5 +53,6 @@ private:
     QStringList m_symbols; // lower case, as the quote pages are asked for them
     QStringList m_shown;   // as the grid shows them
     double m_accountDifference = 0;
+    QTimer m_endSoon;
     bool m_ended = false;
 };
