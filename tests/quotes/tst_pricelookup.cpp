@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -314,15 +315,24 @@ void TestPriceLookup::resultsComeInTheRunsOrder()
     QuotePrefetcher prefetcher(&http, server.baseUrl());
     Handed handed;
     int answeredBeforeTheFirst = -1;
+    int turns = 0;
+    QTimer everyTurn; // of the event loop
+    connect(&everyTurn, &QTimer::timeout, this, [&turns] { ++turns; });
+    everyTurn.start(0);
+    QList<int> turnOfEach;
     connect(&prefetcher, &QuotePrefetcher::resultReady, this, [&](int index) {
         if (index == 0)
             answeredBeforeTheFirst = int(server.requests().size()) - server.waitingRequests();
+        turnOfEach << turns;
     });
     collect(prefetcher, handed);
     prefetcher.start({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QTRY_VERIFY(prefetcher.isDone());
     QCOMPARE(handed.order, upTo(3));
     QCOMPARE(answeredBeforeTheFirst, 3); // b and c were in, and waited
+    // One a turn, so the window handles its events between two holdings.
+    QVERIFY2(turnOfEach.at(0) < turnOfEach.at(1) && turnOfEach.at(1) < turnOfEach.at(2),
+             qPrintable(QString::number(turnOfEach.at(1) - turnOfEach.at(0))));
     QCOMPARE(handed.results.at(0).priceText, QStringLiteral("1"));
     QCOMPARE(handed.results.at(2).priceText, QStringLiteral("3"));
 }
