@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QMetaEnum>
@@ -334,6 +335,20 @@ void measureSteps(RunResult &r)
     }
 }
 
+// Turns the event loop until the quote run is over.
+void waitForQuoteRun()
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (!Tillwick1->quoteBusy())
+            loop.quit();
+    });
+    poll.start(1);
+    if (Tillwick1->quoteBusy())
+        loop.exec();
+}
+
 class Bench
 {
 public:
@@ -492,7 +507,8 @@ RunResult Bench::run(QuoteSite &site, int lookups)
     watch.start();
     QElapsedTimer timer;
     timer.start();
-    Tillwick1->TQuoteBtn->click(); // returns when the run is over
+    Tillwick1->TQuoteBtn->click(); // starts the run, which goes on from the event loop
+    waitForQuoteRun();
     r.wallMs = msSince(timer);
     watch.stop();
     g_trail.on = false;

@@ -169,6 +169,7 @@ void TestHistoryLoad::run(const QByteArray &action, bool held, Outcome &out)
         control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem3"));
     } else if (action == "quote run") {
         QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+        QVERIFY(quotesDone());
     } else if (action == "restore") {
         // A backup whose history replaces the one being read.
         QFile::remove(m_backup->filePath(QStringLiteral("History.cds")));

@@ -169,6 +169,7 @@ void TestStatusBar::totalsOfARunFitAWideWindow()
     Tillwick1->resize(1400, 900);
     clickAccountLine(0);
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     qputenv("TILLWICK_QUOTE_URL", "http://127.0.0.1:9");
     Tillwick1->Timer1Timer(); // the clock is shown too
 

@@ -258,6 +258,7 @@ void TestCharts::followsNewHistory()
 
     QTest::mouseClick(byQuote ? control<QPushButton>("TQuoteBtn") : control<QPushButton>("TSaveBtn"),
                       Qt::LeftButton);
+    QVERIFY(quotesDone());
     qputenv("TILLWICK_QUOTE_URL", "http://127.0.0.1:9");
     QCOMPARE(valuesOf(0), (QList<double>{10, byQuote ? 12.0 : 10.0}));
     // The holding's new value reaches the pie too.

@@ -1,5 +1,6 @@
 // The HTTP layer against a loopback server that answers well, slowly, wrongly or not at all.
 #include "core/quotes/HttpClient.h"
+#include "support/Awaited.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QNetworkProxy>
@@ -26,11 +27,13 @@ private slots:
     void refusedConnection();
     void connectTimeout();
     void untrustedCertificate();
-    void windowEventsRunWhileWaiting();
+    void startReturnsBeforeTheAnswer();
     void abortEndsRequests();
     void invalidAddressFinishesLater();
 
 private:
+    // One request's result, waited for.
+    HttpResult get(const QUrl &url);
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<HttpClient> m_http;
 };
@@ -77,6 +80,11 @@ void TestHttpClient::cleanup()
     m_server.reset();
 }
 
+HttpResult TestHttpClient::get(const QUrl &url)
+{
+    return awaited(m_http->start(url), &HttpRequest::finished).value_or(HttpResult());
+}
+
 void TestHttpClient::answers_data()
 {
     QTest::addColumn<QByteArray>("path");
@@ -120,7 +128,7 @@ void TestHttpClient::answers()
     QFETCH(QString, reason);
     QFETCH(QByteArray, finalPath);
 
-    const HttpResult result = m_http->get(m_server->url(path));
+    const HttpResult result = get(m_server->url(path));
     QCOMPARE(result.ok, ok);
     if (status)
         QCOMPARE(result.status, status);
@@ -136,7 +144,7 @@ void TestHttpClient::answers()
 
 void TestHttpClient::sendsBrowserHeaders()
 {
-    QVERIFY(m_http->get(m_server->url("/ok")).ok);
+    QVERIFY(get(m_server->url("/ok")).ok);
     const QList<LoopbackHttpServer::Request> requests = m_server->requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().method, QByteArray("GET"));
@@ -151,7 +159,7 @@ void TestHttpClient::refusedConnection()
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 port = probe.serverPort();
     probe.close();
-    const HttpResult result = m_http->get(QUrl(QStringLiteral("http://127.0.0.1:%1/ok").arg(port)));
+    const HttpResult result = get(QUrl(QStringLiteral("http://127.0.0.1:%1/ok").arg(port)));
     QVERIFY(!result.ok);
     QVERIFY(!result.reason.isEmpty());
 }
@@ -163,8 +171,7 @@ void TestHttpClient::connectTimeout()
     QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
     m_http->setConnectTimeout(300);
     m_http->setTotalTimeout(20000);
-    const HttpResult result
-            = m_http->get(QUrl(QStringLiteral("https://127.0.0.1:%1/ok").arg(mute.serverPort())));
+    const HttpResult result = get(QUrl(QStringLiteral("https://127.0.0.1:%1/ok").arg(mute.serverPort())));
     QVERIFY(!result.ok);
     QVERIFY2(result.reason.contains(QLatin1String("No connection")), qPrintable(result.reason));
 }
@@ -175,7 +182,7 @@ void TestHttpClient::untrustedCertificate()
     QVERIFY(tls.isListening());
     tls.answer("/ok", 200, "secret");
     m_http->setTotalTimeout(5000);
-    const HttpResult result = m_http->get(tls.url("/ok"));
+    const HttpResult result = get(tls.url("/ok"));
     QVERIFY(!result.ok);
     QVERIFY(result.body.isEmpty());
     QVERIFY(tls.requests().isEmpty());
@@ -195,14 +202,15 @@ void TestHttpClient::untrustedCertificate()
     QVERIFY(answer.startsWith("HTTP/1.1 200"));
 }
 
-void TestHttpClient::windowEventsRunWhileWaiting()
+void TestHttpClient::startReturnsBeforeTheAnswer()
 {
-    int ticks = 0;
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-    timer.start(20);
-    QVERIFY(m_http->get(m_server->url("/slow")).ok);
-    QVERIFY(ticks > 0);
+    HttpRequest *request = m_http->start(m_server->url("/slow"));
+    QVERIFY(!request->isFinished());
+    QCOMPARE(m_http->requestsInFlight(), 1);
+    const std::optional<HttpResult> result = awaited(request, &HttpRequest::finished);
+    QVERIFY(result && result->ok);
+    QCOMPARE(result->body, QByteArray("late"));
+    QCOMPARE(m_http->requestsInFlight(), 0);
 }
 
 void TestHttpClient::abortEndsRequests()

@@ -3,11 +3,13 @@
 #include "core/quotes/PriceLookup.h"
 #include "core/quotes/QuotePrefetcher.h"
 #include "core/quotes/ServiceUrls.h"
+#include "support/Awaited.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QFile>
 #include <QNetworkProxy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -104,6 +106,48 @@ QByteArrayList distinctInOrder(QByteArrayList targets)
     return targets;
 }
 
+QuoteLookupResult lookupPrice(HttpClient &http, const QUrl &base, const QString &symbolLower)
+{
+    PriceLookup lookup(&http, base, symbolLower);
+    lookup.start();
+    return awaited(&lookup, &PriceLookup::finished).value_or(QuoteLookupResult());
+}
+
+NameLookupResult lookupName(HttpClient &http, const QString &symbol, const NameSource &source)
+{
+    NameLookup lookup(&http, source);
+    lookup.start(symbol);
+    return awaited(&lookup, &NameLookup::finished).value_or(NameLookupResult{true, std::nullopt, -1, {}});
+}
+
+// The results a prefetcher hands out, in the order it hands them out.
+struct Handed
+{
+    QList<int> order;
+    QList<QuoteLookupResult> results;
+    int mostInFlight = 0;
+};
+
+void collect(QuotePrefetcher &prefetcher, Handed &handed)
+{
+    QObject::connect(&prefetcher,
+                     &QuotePrefetcher::resultReady,
+                     &prefetcher,
+                     [&prefetcher, &handed](int index, const QuoteLookupResult &result) {
+                         handed.order << index;
+                         handed.results << result;
+                         handed.mostInFlight = std::max(handed.mostInFlight, prefetcher.lookupsInFlight());
+                     });
+}
+
+QList<int> upTo(qsizetype count)
+{
+    QList<int> indexes;
+    for (int i = 0; i < count; ++i)
+        indexes << i;
+    return indexes;
+}
+
 } // namespace
 
 class TestPriceLookup : public QObject
@@ -117,6 +161,7 @@ private slots:
     void redirectedPage();
     void symbolIsOnePathSegment();
     void prefetcherMatchesSingleLookups();
+    void resultsComeInTheRunsOrder();
     void cancelDropsEverything();
     void nameFromService_data();
     void nameFromService();
@@ -233,16 +278,20 @@ void TestPriceLookup::prefetcherMatchesSingleLookups()
     constexpr int kLookups = 3;
     QuotePrefetcher prefetcher(&http, server.baseUrl());
     prefetcher.setMaxLookups(kLookups);
+    Handed handed;
+    collect(prefetcher, handed);
     prefetcher.start(symbols);
+    QVERIFY(handed.order.isEmpty()); // never from inside start()
+    QTRY_VERIFY_WITH_TIMEOUT(prefetcher.isDone(), 30000);
+    QCOMPARE(handed.order, upTo(symbols.size())); // each once, in order
     for (int i = 0; i < symbols.size(); ++i) {
-        const QuoteLookupResult result = prefetcher.take(i);
+        const QuoteLookupResult &result = handed.results.at(i);
         QCOMPARE(result.found, single.at(i).found);
         QCOMPARE(result.priceText, single.at(i).priceText);
         QCOMPARE(result.requests, single.at(i).requests);
         QCOMPARE(result.lastBody, single.at(i).lastBody);
-        QVERIFY(prefetcher.lookupsInFlight() <= kLookups);
     }
-    QCOMPARE(prefetcher.take(0).requests, 0); // handed out once
+    QVERIFY(handed.mostInFlight <= kLookups);
     QByteArrayList sortedSingle = singleTargets;
     QByteArrayList sortedPrefetched = server.requestedTargets();
     std::sort(sortedSingle.begin(), sortedSingle.end());
@@ -250,6 +299,42 @@ void TestPriceLookup::prefetcherMatchesSingleLookups()
     QCOMPARE(distinctInOrder(sortedPrefetched), distinctInOrder(sortedSingle));
     QVERIFY(server.maxConcurrent() <= kLookups);
     QVERIFY(server.maxConcurrent() > 1);
+}
+
+// The first page is the slowest: the ones after it wait for it, so holdings are posted in order.
+void TestPriceLookup::resultsComeInTheRunsOrder()
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Route slow;
+    slow.body = markerPage("1");
+    slow.delayMs = 300;
+    server.setRoute(quotePath("a", ":NYSE"), slow);
+    server.answer(quotePath("b", ":NYSE"), 200, markerPage("2"));
+    server.answer(quotePath("c", ":NYSE"), 200, markerPage("3"));
+    HttpClient http;
+    QuotePrefetcher prefetcher(&http, server.baseUrl());
+    Handed handed;
+    int answeredBeforeTheFirst = -1;
+    int turns = 0;
+    QTimer everyTurn; // of the event loop
+    connect(&everyTurn, &QTimer::timeout, this, [&turns] { ++turns; });
+    everyTurn.start(0);
+    QList<int> turnOfEach;
+    connect(&prefetcher, &QuotePrefetcher::resultReady, this, [&](int index) {
+        if (index == 0)
+            answeredBeforeTheFirst = int(server.requests().size()) - server.waitingRequests();
+        turnOfEach << turns;
+    });
+    collect(prefetcher, handed);
+    prefetcher.start({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QTRY_VERIFY(prefetcher.isDone());
+    QCOMPARE(handed.order, upTo(3));
+    QCOMPARE(answeredBeforeTheFirst, 3); // b and c were in, and waited
+    // One a turn, so the window handles its events between two holdings.
+    QVERIFY2(turnOfEach.at(0) < turnOfEach.at(1) && turnOfEach.at(1) < turnOfEach.at(2),
+             qPrintable(QString::number(turnOfEach.at(1) - turnOfEach.at(0))));
+    QCOMPARE(handed.results.at(0).priceText, QStringLiteral("1"));
+    QCOMPARE(handed.results.at(2).priceText, QStringLiteral("3"));
 }
 
 void TestPriceLookup::cancelDropsEverything()
@@ -261,18 +346,19 @@ void TestPriceLookup::cancelDropsEverything()
     HttpClient http;
     http.setTotalTimeout(60000);
     QuotePrefetcher prefetcher(&http, server.baseUrl());
+    Handed handed;
+    collect(prefetcher, handed);
     prefetcher.start({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QCOMPARE(prefetcher.lookupsInFlight(), 3);
     QTRY_COMPARE(server.requests().size(), 3);
 
-    // STOP pressed while the run waits for its first holding.
-    QTimer::singleShot(50, &prefetcher, &QuotePrefetcher::cancel);
-    const QuoteLookupResult first = prefetcher.take(0);
-    QVERIFY(!first.found);
-    QCOMPARE(first.requests, 0);
+    // STOP pressed while the run waits for its first holding: the pages are given up at once.
+    prefetcher.cancel();
     QCOMPARE(prefetcher.lookupsInFlight(), 0);
     QCOMPARE(http.requestsInFlight(), 0);
-    QCOMPARE(prefetcher.take(1).requests, 0);
+    QVERIFY(prefetcher.isDone());
+    QTRY_COMPARE(server.waitingRequests(), 0); // the connections were closed
+    QVERIFY(handed.order.isEmpty());
     QCOMPARE(server.requests().size(), 3);
 }
 

@@ -6,6 +6,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/help/HelpWin.h"
 #include "gui/quotes/Rename.h"
 #include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -105,7 +107,12 @@ private slots:
     void averageCostsFirstWhenChosen();
     void quotedPricesSurviveQuitting_data();
     void quotedPricesSurviveQuitting();
-    void stopFinishesTheHoldingInHand();
+    void stopGivesUpThePagesInFlight_data();
+    void stopGivesUpThePagesInFlight();
+    void windowAnswersDuringARun();
+    void quitDuringARunKeepsWhatWasPosted_data();
+    void quitDuringARunKeepsWhatWasPosted();
+    void windowGoesWhileASingleQuoteWaits();
     void windowEndsTheRunAsItWas_data();
     void windowEndsTheRunAsItWas();
     void allQuotesOverThreeAccounts();
@@ -125,6 +132,8 @@ private slots:
 
 private:
     void startOn(AppSession &app, const QList<QVariantMap> &holdings);
+    // IBM and T, IBM's page answering 11 after delayMs.
+    void startOnSlowQuote(AppSession &app, int delayMs);
     // Names come from the test's server, answering as the name service does.
     void useNameService();
     LoopbackHttpServer *m_server = nullptr;
@@ -161,6 +170,17 @@ void TestQuoteRun::startOn(AppSession &app, const QList<QVariantMap> &holdings)
     m_server->clearRecord();
 }
 
+void TestQuoteRun::startOnSlowQuote(AppSession &app, int delayMs)
+{
+    startOn(app,
+            {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 10),
+             holdingRecord(kBank, QStringLiteral("T"), 3, 20, 10)});
+    LoopbackHttpServer::Route slow;
+    slow.body = markerPage("11");
+    slow.delayMs = delayMs;
+    m_server->setRoute(page("ibm:NYSE"), slow);
+}
+
 void TestQuoteRun::walksTheSuffixes()
 {
     AppSession app;
@@ -168,6 +188,7 @@ void TestQuoteRun::walksTheSuffixes()
     m_server->answer(page("msft:NYSE"), 200, "<html>no quote here</html>");
     m_server->answer(page("msft:NASDAQ"), 200, markerPage("420.5"));
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
 
     QCOMPARE(m_server->requestedTargets(), QList<QByteArray>({page("msft:NYSE"), page("msft:NASDAQ")}));
     QCOMPARE(priceOf(QStringLiteral("MSFT")), 420.5);
@@ -217,6 +238,7 @@ void TestQuoteRun::priceTexts()
     if (!nyse.isEmpty())
         m_server->answer(page("jpm:NYSE"), 200, nyse);
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(m_server->requestedTargets().size(), requests);
     QCOMPARE(priceOf(QStringLiteral("JPM")), price);
     if (told)
@@ -237,6 +259,7 @@ void TestQuoteRun::noPriceIsToldByName()
     m_server->answer(page("t:NYSE"), 200, markerPage("0"));
     // MSFT: 404, so no page on any exchange.
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(priceOf(QStringLiteral("IBM")), 12.0);
     QCOMPARE(control<QLabel>("Label21")->text(), QStringLiteral("No price found for MSFT, T"));
     QVERIFY(control<QLabel>("Label21")->isVisible());
@@ -244,9 +267,11 @@ void TestQuoteRun::noPriceIsToldByName()
     // The next quote tells afresh: a single quote that finds a price leaves nothing to tell.
     clickGridRow(control<StringGrid>("StringGrid1"), 0);
     QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(control<QLabel>("Label21")->text(), QString());
     clickGridRow(control<StringGrid>("StringGrid1"), 1);
     QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(control<QLabel>("Label21")->text(), QStringLiteral("No price found for MSFT"));
     QCOMPARE(priceOf(QStringLiteral("MSFT")), 20.0);
     // It goes when the user moves to another holding.
@@ -270,6 +295,7 @@ void TestQuoteRun::quantityAndPercentRules()
     m_server->answer(page("aapl:NASDAQ"), 200, today);
     m_server->answer(page("petr4:NYSE"), 200, fixture("gf_quote_PETR4.html"));
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
 
     const QVariantMap apple = holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("AAPL"));
     QCOMPARE(apple.value(QStringLiteral("Price")).toDouble(), 311.23);
@@ -295,6 +321,7 @@ void TestQuoteRun::averageCostsFirstWhenChosen()
     m_server->answer(page("ibm:NYSE"), 200, markerPage("30"));
     control<QCheckBox>("CHKAVCST")->setChecked(true);
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     const QVariantMap ibm = holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("IBM"));
     QCOMPARE(ibm.value(QStringLiteral("Quantity")).toDouble(), 20.0); // from the transactions
     QCOMPARE(ibm.value(QStringLiteral("Price")).toDouble(), 30.0);
@@ -333,6 +360,7 @@ void TestQuoteRun::quotedPricesSurviveQuitting()
     m_server->answer(page("t:NYSE"), 200, markerPage("41"));
     control<QCheckBox>("CHKAVCST")->setChecked(then == QLatin1String("option"));
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     if (then == QLatin1String("Ave Cost"))
         QTest::mouseClick(control<QPushButton>("TClcAveCst"), Qt::LeftButton);
     else if (then == QLatin1String("Save"))
@@ -353,8 +381,17 @@ void TestQuoteRun::quotedPricesSurviveQuitting()
     QCOMPARE(onDisk[QStringLiteral("T")].value(QStringLiteral("Quantity")).toDouble(), averaged ? 4.0 : 3.0);
 }
 
-void TestQuoteRun::stopFinishesTheHoldingInHand()
+void TestQuoteRun::stopGivesUpThePagesInFlight_data()
 {
+    QTest::addColumn<int>("lookups");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("six at once") << 6;
+}
+
+// The first two pages answer, the ones after them never do: STOP must not wait for them.
+void TestQuoteRun::stopGivesUpThePagesInFlight()
+{
+    QFETCH(int, lookups);
     AppSession app;
     QList<QVariantMap> holdings;
     const QStringList symbols{"A", "B", "C", "D", "E"};
@@ -362,23 +399,118 @@ void TestQuoteRun::stopFinishesTheHoldingInHand()
         holdings << holdingRecord(kBank, symbol, 1, 10, 10);
         LoopbackHttpServer::Route route;
         route.body = markerPage("20");
-        route.delayMs = 100;
+        if (symbol > QLatin1String("B"))
+            route.behaviour = LoopbackHttpServer::Behaviour::Silent;
         m_server->setRoute(page(symbol.toLower().toLatin1() + ":NYSE"), route);
     }
     startOn(app, holdings);
-    Tillwick1->setQuoteConcurrency(1); // so "the third holding" is the third page asked for
-    whenAsked(*m_server, page("c:NYSE"), [] { control<QPushButton>("TQuoteBtn")->click(); });
+    Tillwick1->setQuoteConcurrency(lookups);
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QTRY_COMPARE(priceOf(QStringLiteral("B")), 20.0);
+    QTRY_COMPARE(m_server->waitingRequests(), lookups == 1 ? 1 : 3);
+    QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("STOP"));
 
-    for (const char *done : {"A", "B", "C"})
-        QCOMPARE(priceOf(QLatin1String(done)), 20.0);
-    for (const char *left : {"D", "E"})
-        QCOMPARE(priceOf(QLatin1String(left)), 10.0);
-    QVERIFY(!m_server->requestedTargets().contains(page("d:NYSE")));
-    QCOMPARE(Tillwick1->CANCEL_FLG, false);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    // The run ended with the click, through its end steps.
     QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("Quote"));
+    QVERIFY(control<QPushButton>("TNewBtn")->isEnabled());
+    QVERIFY2(control<QLabel>("Label11")->text().endsWith(QStringLiteral("Running Total:   70.0000")),
+             qPrintable(control<QLabel>("Label11")->text()));
+    QCOMPARE(Tillwick1->CANCEL_FLG, false);
+    QTRY_COMPARE(m_server->waitingRequests(), 0); // the pages in flight were given up
+    for (const char *left : {"C", "D", "E"})
+        QCOMPARE(priceOf(QLatin1String(left)), 10.0);
+    if (lookups == 1)
+        QVERIFY(!m_server->requestedTargets().contains(page("d:NYSE")));
     app.restart(); // the stopped run still wrote what it had
-    QCOMPARE(priceOf(QStringLiteral("C")), 20.0);
+    QCOMPARE(priceOf(QStringLiteral("A")), 20.0);
+    QCOMPARE(priceOf(QStringLiteral("B")), 20.0);
+    QCOMPARE(priceOf(QStringLiteral("C")), 10.0);
+}
+
+void TestQuoteRun::windowAnswersDuringARun()
+{
+    AppSession app;
+    startOnSlowQuote(app, 400);
+    m_server->misbehave(page("t:NYSE"), LoopbackHttpServer::Behaviour::Silent);
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    // The click came back before any answer: the run goes on from the window's own event loop.
+    QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("STOP"));
+    QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
+    QVERIFY(!control<QPushButton>("TNewBtn")->isEnabled());
+    QVERIFY(!control<QTabWidget>("TabControl1")->isEnabled());
+
+    bool fired = false;
+    QTimer::singleShot(0, Tillwick1, [&fired] { fired = true; });
+    QTRY_VERIFY(fired);
+    QTest::mouseClick(control<QPushButton>("THelpBtn"), Qt::LeftButton);
+    QVERIFY(HelpWin1->isVisible());
+    // The answers keep coming and are posted while the window answers.
+    QTRY_COMPARE(priceOf(QStringLiteral("IBM")), 11.0);
+    QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("STOP"));
+    QVERIFY(control<QPushButton>("TQuoteBtn")->isEnabled());
+    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
+    QVERIFY(control<QTabWidget>("TabControl1")->isEnabled());
+}
+
+void TestQuoteRun::quitDuringARunKeepsWhatWasPosted_data()
+{
+    QTest::addColumn<bool>("allQuotes");
+    QTest::newRow("Quote") << false;
+    QTest::newRow("All Quotes") << true;
+}
+
+void TestQuoteRun::quitDuringARunKeepsWhatWasPosted()
+{
+    QFETCH(bool, allQuotes);
+    AppSession app;
+    seedAndStart(app,
+                 {{accountRecord(kBank, QStringLiteral("Bank"), QStringLiteral("A")),
+                   accountRecord(QStringLiteral("200"), QStringLiteral("Broker"), QStringLiteral("B"))},
+                  {holdingRecord(kBank, QStringLiteral("A"), 1, 10, 10),
+                   holdingRecord(kBank, QStringLiteral("B"), 1, 10, 10),
+                   holdingRecord(QStringLiteral("200"), QStringLiteral("Z"), 1, 10, 10)},
+                  {},
+                  {}});
+    clickAccountLine(0);
+    m_server->answer(page("a:NYSE"), 200, markerPage("20"));
+    m_server->misbehave(page("b:NYSE"), LoopbackHttpServer::Behaviour::Silent);
+    m_server->answer(page("z:NYSE"), 200, markerPage("30"));
+    QTest::mouseClick(control<QPushButton>(allQuotes ? "TAllQtBtn" : "TQuoteBtn"), Qt::LeftButton);
+    QTRY_COMPARE(priceOf(QStringLiteral("A")), 20.0);
+    QTRY_COMPARE(m_server->waitingRequests(), 1);
+
+    QTest::mouseClick(control<QPushButton>("TCloseBtn"), Qt::LeftButton);
+    QVERIFY(!Tillwick1->isVisible());
+    QVERIFY(!Tillwick1->quoteBusy());
+    QTRY_COMPARE(m_server->waitingRequests(), 0);
+    QVERIFY(!m_server->requestedTargets().contains(page("z:NYSE"))); // the round ended too
+    app.stop();
+
+    const QMap<QString, QVariantMap> onDisk
+            = rowsOnDiskBy(app, QStringLiteral("Summary.cds"), QStringLiteral("Symbol"));
+    QCOMPARE(onDisk[QStringLiteral("A")].value(QStringLiteral("Price")).toDouble(), 20.0);
+    QCOMPARE(onDisk[QStringLiteral("B")].value(QStringLiteral("Price")).toDouble(), 10.0);
+    QCOMPARE(onDisk[QStringLiteral("Z")].value(QStringLiteral("Price")).toDouble(), 10.0);
+    QCOMPARE(readTable(app.dataPath(QStringLiteral("History.cds")), QStringLiteral("History.cds")).size(), 1);
+}
+
+// The page's answer never comes to a window that is gone.
+void TestQuoteRun::windowGoesWhileASingleQuoteWaits()
+{
+    AppSession app;
+    startOnSlowQuote(app, 300);
+    clickGridRow(control<StringGrid>("StringGrid1"), 0);
+    QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(Tillwick1->quoteBusy());
+    QTRY_COMPARE(m_server->waitingRequests(), 1);
+    app.stop();
+    QTRY_COMPARE(m_server->waitingRequests(), 0);
+    QTest::qWait(400); // past the time the answer would have come
+    app.start();
+    clickAccountLine(0);
+    QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
 }
 
 void TestQuoteRun::windowEndsTheRunAsItWas_data()
@@ -403,6 +535,7 @@ void TestQuoteRun::windowEndsTheRunAsItWas()
     if (maximized)
         Tillwick1->showMaximized();
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(Tillwick1->isMaximized(), maximized);
 }
 
@@ -429,6 +562,7 @@ void TestQuoteRun::allQuotesOverThreeAccounts()
                 readTable(app.dataPath(QStringLiteral("History.cds")), QStringLiteral("History.cds")).size());
     });
     QTest::mouseClick(control<QPushButton>("TAllQtBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
 
     QCOMPARE(historyOnDiskDuringLastRun, 0);
     QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("300"));
@@ -460,6 +594,7 @@ void TestQuoteRun::automaticQuoteCountsFromTheEndOfTheLastRun()
     tickAt(60);
     QCOMPARE(m_server->requestedTargets().size(), 0);
     tickAt(61);
+    QVERIFY(quotesDone());
     QCOMPARE(m_server->requestedTargets().size(), 1);
     tickAt(70); // arms again after the run
     tickAt(130);
@@ -469,6 +604,7 @@ void TestQuoteRun::automaticQuoteCountsFromTheEndOfTheLastRun()
     QCOMPARE(m_server->requestedTargets().size(), 1);
     Tillwick1->setRetrievingNames(false);
     tickAt(132);
+    QVERIFY(quotesDone());
     QCOMPARE(m_server->requestedTargets().size(), 2);
     QCOMPARE(priceOf(QStringLiteral("IBM")), 11.0);
 }
@@ -486,14 +622,17 @@ void TestQuoteRun::singleQuote()
 
     control<StringGrid>("StringGrid1")->setCurrentIndex({});
     QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(m_server->requestedTargets().size(), 0);
 
     clickGridRow(control<StringGrid>("StringGrid1"), 0);
     QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
 
     clickGridRow(control<StringGrid>("StringGrid1"), 1);
     QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(priceOf(QStringLiteral("T")), 25.0);
     QCOMPARE(Tillwick1->WKTOTAL1, 60.0);
     QCOMPARE(Tillwick1->WKTOTAL2, 75.0);
@@ -502,6 +641,7 @@ void TestQuoteRun::singleQuote()
     // A page's word for infinity is no price.
     clickGridRow(control<StringGrid>("StringGrid1"), 2);
     QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(priceOf(QStringLiteral("X")), 5.0);
 }
 
@@ -544,6 +684,7 @@ void TestQuoteRun::hostileServers()
     connect(&ticker, &QTimer::timeout, &ticker, [&ticks] { ++ticks; });
     ticker.start(20);
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
 
     QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
     QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("Quote"));
@@ -561,6 +702,7 @@ void TestQuoteRun::untrustedCertificate()
     AppSession app;
     startOn(app, {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 10)});
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
     QVERIFY(Tillwick1->LRESPONSE.ok == false);
 }
@@ -568,13 +710,7 @@ void TestQuoteRun::untrustedCertificate()
 void TestQuoteRun::holdingsMenuRefusedDuringARun()
 {
     AppSession app;
-    startOn(app,
-            {holdingRecord(kBank, QStringLiteral("IBM"), 2, 10, 10),
-             holdingRecord(kBank, QStringLiteral("T"), 3, 20, 10)});
-    LoopbackHttpServer::Route slow;
-    slow.body = markerPage("11");
-    slow.delayMs = 150;
-    m_server->setRoute(page("ibm:NYSE"), slow);
+    startOnSlowQuote(app, 150);
     whenAsked(*m_server, {}, [] {
         control<QAction>("pmnuDeleteAll1")->trigger();
         control<QAction>("pmnuDelete1")->trigger();
@@ -582,6 +718,7 @@ void TestQuoteRun::holdingsMenuRefusedDuringARun()
         control<QAction>("pmnuAddRow")->trigger();
     });
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 2);
     QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), QStringLiteral("AccountNo;Symbol"));
     QCOMPARE(priceOf(QStringLiteral("IBM")), 11.0);
@@ -625,6 +762,7 @@ void TestQuoteRun::names()
     QVERIFY(ReName1->isVisible());
     (allNames ? ReName1->RDName2 : ReName1->RDName1)->setChecked(true);
     QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);
+    QVERIFY(quotesDone());
 
     TableStore *s = Tillwick1->stores()->holdings();
     QCOMPARE(holdingOf(s, kBank, QStringLiteral("AAPL")).value(QStringLiteral("Name")).toString(), names[0]);
@@ -669,6 +807,7 @@ void TestQuoteRun::namesKeepTheGridsOrder()
 
     Tillwick1->TRenameBtnClick();
     QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("AAPL"))
                      .value(QStringLiteral("Name")),
              QVariant(QStringLiteral("Apple Inc")));
@@ -695,6 +834,7 @@ void TestQuoteRun::noQuotesWhileNamesAreFetched()
     });
     Tillwick1->TRenameBtnClick();
     QTest::mouseClick(ReName1->OKBtn, Qt::LeftButton);
+    QVERIFY(quotesDone());
     QCOMPARE(m_server->requestedTargets().size(), 1); // the name only, no quote page
     QCOMPARE(holdingOf(Tillwick1->stores()->holdings(), kBank, QStringLiteral("AAPL"))
                      .value(QStringLiteral("Name")),
@@ -719,11 +859,14 @@ void TestQuoteRun::markersAtStart()
             reachable ? m_server->url("/download/SrchCode.ini").toString().toUtf8()
                       : QByteArray("http://127.0.0.1:9/download/SrchCode.ini"));
     AppSession app;
-    QCOMPARE(QStringList({Tillwick1->SRCHSTCK1,
-                          Tillwick1->SRCHSTCK2,
-                          Tillwick1->SRCHMUTFD1,
-                          Tillwick1->SRCHMUTFD2}),
-             markers);
+    // The file comes in the background; the start did not wait for it.
+    const auto shown = [] {
+        return QStringList(
+                {Tillwick1->SRCHSTCK1, Tillwick1->SRCHSTCK2, Tillwick1->SRCHMUTFD1, Tillwick1->SRCHMUTFD2});
+    };
+    QTRY_COMPARE(shown(), markers);
+    if (reachable)
+        QCOMPARE(m_server->requestedTargets(), QList<QByteArray>{"/download/SrchCode.ini"});
 }
 
 QTEST_MAIN(TestQuoteRun)

@@ -1,6 +1,7 @@
 // The quote page markers: defaults, the marker file's rules and its fetch.
 #include "core/quotes/HttpClient.h"
 #include "core/quotes/SearchCodes.h"
+#include "support/Awaited.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QTest>
@@ -86,7 +87,11 @@ void TestSearchCodes::fetch()
     HttpClient http;
     http.setTotalTimeout(5000);
 
-    const std::optional<QString> text = fetchSearchCodesText(http, server.url("/download/SrchCode.ini"));
+    HttpRequest *request = fetchSearchCodes(http, server.url("/download/SrchCode.ini"));
+    QVERIFY(request);
+    const std::optional<HttpResult> answer = awaited(request, &HttpRequest::finished);
+    QVERIFY(answer);
+    const std::optional<QString> text = searchCodesText(*answer);
     QCOMPARE(text.has_value(), fetched);
     if (fetched)
         QCOMPARE(*text, QString::fromUtf8(body));
@@ -99,8 +104,9 @@ void TestSearchCodes::fetch()
 void TestSearchCodes::noAddressSendsNothing()
 {
     HttpClient http;
-    QCOMPARE(fetchSearchCodesText(http, QUrl()), std::nullopt);
-    QCOMPARE(fetchSearchCodesText(http, QUrl(QStringLiteral("http://"))), std::nullopt);
+    QCOMPARE(fetchSearchCodes(http, QUrl()), nullptr);
+    QCOMPARE(fetchSearchCodes(http, QUrl(QStringLiteral("http://"))), nullptr);
+    QCOMPARE(http.requestsInFlight(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSearchCodes)

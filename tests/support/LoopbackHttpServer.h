@@ -68,6 +68,8 @@ public:
     QList<QByteArray> requestedTargets() const;
     // The most requests that were waiting for their answer at one time.
     int maxConcurrent() const { return m_maxActive; }
+    // Requests waiting for their answer now; one whose client hung up waits no more.
+    int waitingRequests() const { return m_active; }
     // Body bytes handed to the sockets by HugeBody routes.
     qint64 streamedBytes() const { return m_streamed; }
     void clearRecord();

@@ -3,15 +3,31 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/quotes/QuoteRun.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+
+bool quotesDone(int timeoutMs)
+{
+    const bool done = QTest::qWaitFor(
+            [] {
+                return Tillwick1 && !Tillwick1->quoteBusy()
+                       && control<QPushButton>("TQuoteBtn")->text() == QLatin1String("Quote")
+                       && !Tillwick1->findChild<QuoteRun *>();
+            },
+            timeoutMs);
+    // What the end posted (the status bar laid out again) is handled, as a user would see it.
+    QCoreApplication::processEvents();
+    return done;
+}
 
 QStringList topLines()
 {

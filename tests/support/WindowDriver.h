@@ -17,6 +17,9 @@ void chooseStyle(const QString &name); // a click on the name in the style list
 QString cell(StringGrid *grid, int row, int column);
 // Types text into a cell through its editor and ends the edit with Enter.
 void editCell(StringGrid *grid, int row, int column, const QString &text);
+// Waits in the event loop until no quote run, All Quotes, single quote or name retrieval goes on,
+// the Quote button reads "Quote" again and the run is gone; false when that did not come in time.
+[[nodiscard]] bool quotesDone(int timeoutMs = 30000);
 
 // The main window's control or object of that object name, as a user or an outside driver finds
 // it; a missing one stops the test with its name.

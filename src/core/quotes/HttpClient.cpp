@@ -1,6 +1,5 @@
 #include "core/quotes/HttpClient.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -22,8 +21,14 @@ HttpClient::HttpClient(QObject *parent)
 
 HttpClient::~HttpClient()
 {
-    // Anyone waiting in get() must get an answer before the requests go away with us.
-    abort();
+    // The replies end before their manager goes. Their owners are going too (the client lives as
+    // long as its window), so nobody is told.
+    for (const QPointer<HttpRequest> &request : std::as_const(m_requests)) {
+        if (request) {
+            request->disconnect();
+            request->abort();
+        }
+    }
 }
 
 HttpRequest *HttpClient::start(const QUrl &url)
@@ -46,19 +51,6 @@ HttpRequest *HttpClient::start(const QUrl &url)
     }
     m_requests.append(request);
     return request;
-}
-
-HttpResult HttpClient::get(const QUrl &url)
-{
-    HttpResult result;
-    QEventLoop loop;
-    HttpRequest *request = start(url);
-    connect(request, &HttpRequest::finished, &loop, [&](const HttpResult &answer) {
-        result = answer;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
 }
 
 void HttpClient::abort()

@@ -25,8 +25,6 @@ public:
 
     // Connect to the request's finished() before returning to the event loop.
     HttpRequest *start(const QUrl &url);
-    // Waits in a local event loop, so the window keeps painting and its buttons keep working.
-    HttpResult get(const QUrl &url);
     // Ends every request in flight; each finishes with ok = false.
     void abort();
     int requestsInFlight() const;

@@ -3,7 +3,12 @@
 #include "core/quotes/PriceText.h"
 #include "core/quotes/ServiceUrls.h"
 
-#include <QEventLoop>
+#include <QTimer>
+
+bool foundPrice(const QuoteLookupResult &result)
+{
+    return result.found && priceNumber(result.priceText).value_or(0) > 0;
+}
 
 std::optional<QString>
 readPriceFromPage(const QString &page, const QString &symbolLower, const QString &exchange)
@@ -48,7 +53,11 @@ void PriceLookup::cancel()
 void PriceLookup::requestPage()
 {
     if (!m_http) {
-        finish(false, {});
+        // Told on the next turn, as an answer would be.
+        QTimer::singleShot(0, this, [this] {
+            if (m_running)
+                finish(false, {});
+        });
         return;
     }
     const QString suffix = exchangeSuffixes().at(m_suffix);
@@ -85,26 +94,4 @@ void PriceLookup::finish(bool found, const QString &text)
     m_result.found = found;
     m_result.priceText = text;
     emit finished(m_result);
-}
-
-QuoteLookupResult PriceLookup::exec()
-{
-    QuoteLookupResult result;
-    QEventLoop loop;
-    const QMetaObject::Connection done
-            = connect(this, &PriceLookup::finished, &loop, [&](const QuoteLookupResult &r) {
-                  result = r;
-                  loop.quit();
-              });
-    start();
-    if (m_running)
-        loop.exec();
-    disconnect(done);
-    return result;
-}
-
-QuoteLookupResult lookupPrice(HttpClient &http, const QUrl &base, const QString &symbolLower)
-{
-    PriceLookup lookup(&http, base, symbolLower);
-    return lookup.exec();
 }

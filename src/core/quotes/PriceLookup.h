@@ -18,6 +18,9 @@ struct QuoteLookupResult
     HttpResult last;
 };
 
+// Whether the lookup gave a price a holding takes: a page that settled it with a number above 0.
+bool foundPrice(const QuoteLookupResult &result);
+
 // The price on a quote page for this symbol and exchange: the text after the last-price marker when
 // the page has the marker, else the price of its data array; nullopt when the page has neither.
 std::optional<QString>
@@ -37,9 +40,8 @@ public:
 
     // Reads something other than the price, such as the name, from the same pages.
     void setPageReader(PageReader reader) { m_reader = std::move(reader); }
+    // The walk's end comes through finished(), never from inside start().
     void start();
-    // Starts the walk and waits for its end in a local event loop.
-    QuoteLookupResult exec();
     // Stops the walk; finished() is not emitted.
     void cancel();
     bool isRunning() const { return m_running; }
@@ -62,6 +64,3 @@ private:
     int m_suffix = 0;
     bool m_running = false;
 };
-
-// One holding's lookup, waiting in a local event loop.
-QuoteLookupResult lookupPrice(HttpClient &http, const QUrl &base, const QString &symbolLower);

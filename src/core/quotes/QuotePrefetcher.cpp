@@ -1,9 +1,8 @@
 #include "core/quotes/QuotePrefetcher.h"
 
-#include <QEventLoop>
+#include <QPointer>
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -17,7 +16,11 @@ QuotePrefetcher::QuotePrefetcher(HttpClient *http, const QUrl &base, QObject *pa
     : QObject(parent)
     , m_http(http)
     , m_base(base)
-{}
+{
+    m_handOut.setSingleShot(true);
+    m_handOut.setInterval(0);
+    connect(&m_handOut, &QTimer::timeout, this, &QuotePrefetcher::handOut);
+}
 
 QuotePrefetcher::~QuotePrefetcher()
 {
@@ -49,31 +52,6 @@ void QuotePrefetcher::start(const QStringList &symbolsLower)
     pump();
 }
 
-QuoteLookupResult QuotePrefetcher::take(int index)
-{
-    if (index < m_first || index >= m_symbols.size() || m_waiting)
-        return {};
-    dropBefore(index);
-    m_first = index;
-    if (m_next < index)
-        m_next = index;
-    pump();
-    if (!m_ready.contains(index) && m_running.contains(index)) {
-        QEventLoop loop;
-        m_waiting = &loop;
-        m_waitingFor = index;
-        loop.exec();
-        m_waiting = nullptr;
-        m_waitingFor = -1;
-    }
-    const QuoteLookupResult result = m_ready.take(index);
-    if (m_first == index) { // not cancelled meanwhile
-        m_first = index + 1;
-        pump();
-    }
-    return result;
-}
-
 void QuotePrefetcher::cancel()
 {
     const QHash<int, PriceLookup *> running = std::exchange(m_running, {});
@@ -83,8 +61,6 @@ void QuotePrefetcher::cancel()
     }
     m_ready.clear();
     m_first = m_next = int(m_symbols.size());
-    if (m_waiting)
-        m_waiting->quit();
 }
 
 void QuotePrefetcher::pump()
@@ -106,22 +82,27 @@ void QuotePrefetcher::lookupDone(int index, const QuoteLookupResult &result)
     if (PriceLookup *lookup = m_running.take(index))
         lookup->deleteLater();
     m_ready.insert(index, result);
-    if (m_waiting && index == m_waitingFor)
-        m_waiting->quit();
+    queueHandOut();
     pump();
 }
 
-void QuotePrefetcher::dropBefore(int index)
+// One result a turn of the event loop, from a timer: answers that come together are handed out
+// one by one, so the window handles its events between two holdings.
+void QuotePrefetcher::queueHandOut()
 {
-    for (auto it = m_running.begin(); it != m_running.end();) {
-        if (it.key() < index) {
-            it.value()->cancel();
-            it.value()->deleteLater();
-            it = m_running.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = m_ready.begin(); it != m_ready.end();)
-        it = it.key() < index ? m_ready.erase(it) : std::next(it);
+    if (!m_handOut.isActive() && m_ready.contains(m_first))
+        m_handOut.start();
+}
+
+void QuotePrefetcher::handOut()
+{
+    if (!m_ready.contains(m_first))
+        return;
+    const QPointer<QuotePrefetcher> alive(this);
+    const int next = m_first++;
+    emit resultReady(next, m_ready.take(next));
+    if (!alive)
+        return; // a receiver may cancel, or start over, too
+    queueHandOut();
+    pump();
 }

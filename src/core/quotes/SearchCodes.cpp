@@ -46,12 +46,16 @@ SearchCodes parseSearchCodes(const QString &text)
     return {fields[0], fields[1], fields[2], fields[3]};
 }
 
-std::optional<QString> fetchSearchCodesText(HttpClient &http, const QUrl &url)
+HttpRequest *fetchSearchCodes(HttpClient &http, const QUrl &url)
 {
-    if (url.isEmpty() || !url.isValid())
+    if (url.isEmpty() || !url.isValid() || url.host().isEmpty())
+        return nullptr;
+    return http.start(url);
+}
+
+std::optional<QString> searchCodesText(const HttpResult &answer)
+{
+    if (!answer.ok)
         return std::nullopt;
-    const HttpResult result = http.get(url);
-    if (!result.ok)
-        return std::nullopt;
-    return QString::fromUtf8(result.body);
+    return QString::fromUtf8(answer.body);
 }

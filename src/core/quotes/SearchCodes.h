@@ -6,6 +6,8 @@
 #include <optional>
 
 class HttpClient;
+class HttpRequest;
+struct HttpResult;
 
 // The four quote page markers: text before and after a price, for stock and for fund pages.
 struct SearchCodes
@@ -25,6 +27,9 @@ SearchCodes defaultSearchCodes();
 // separator after it is empty, and anything after the fourth separator is ignored.
 SearchCodes parseSearchCodes(const QString &text);
 
+// Asks for the marker file; nullptr, without a request, for an empty or invalid url or one
+// without a host.
+HttpRequest *fetchSearchCodes(HttpClient &http, const QUrl &url);
 // The marker file's body as text; any completed answer counts, whatever its status. nullopt when
-// the request failed, or at once, without a request, for an empty or invalid url.
-std::optional<QString> fetchSearchCodesText(HttpClient &http, const QUrl &url);
+// the request failed.
+std::optional<QString> searchCodesText(const HttpResult &answer);

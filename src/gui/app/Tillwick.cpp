@@ -13,6 +13,8 @@
 #include "gui/app/Windows.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/quotes/QuoteRun.h"
+#include "gui/quotes/Rename.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QAction>
@@ -74,6 +76,10 @@ TTillwick1::TTillwick1(QWidget *parent)
 
 TTillwick1::~TTillwick1()
 {
+    // Work still going lets go of its writer first; its answers are not waited for.
+    delete m_quoteRun;
+    if (ReName1)
+        ReName1->stopRetrieving();
     closeAllStores();
 }
 
@@ -289,6 +295,7 @@ void TTillwick1::resizeEvent(QResizeEvent *event)
 
 void TTillwick1::closeEvent(QCloseEvent *event)
 {
+    endQuotesForQuit();
     if (!FormCloseQuery()) {
         event->ignore();
         return;

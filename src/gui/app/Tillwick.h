@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -17,11 +18,13 @@
 
 class HttpClient;
 class PostWriter;
+class QuoteRun;
 class PeerProfile;
 class ReceivedChecks;
 class TypingPause;
 struct ReceivedFile;
 struct QuotedHolding;
+struct QuoteLookupResult;
 class QBarSeries;
 class QChartView;
 class QLineSeries;
@@ -377,12 +380,17 @@ public:
     void WriteBackupFiles();
     void ReadBackupFiles();
 
-    // Quote page markers.
+    // Quote page markers: fetched in the background, in use from their arrival.
     bool FetchSearchCodes();
     void LoadSearchCodes();
 
     // Quote runs.
-    bool isQuoteRunning() const { return m_quoteRunning; }
+    // A quote run, All Quotes, a single quote or a name retrieval goes on: what would conflict
+    // with it is refused.
+    bool quoteBusy() const
+    {
+        return m_quoteRunning || m_allQuotesNext >= 0 || m_singleQuoteRunning || m_retrievingNames;
+    }
     bool isRetrievingNames() const { return m_retrievingNames; }
     void setRetrievingNames(bool on) { m_retrievingNames = on; }
     // How many holdings' pages a run fetches ahead at once (1: one at a time).
@@ -589,10 +597,13 @@ private:
     void historyLoaded(bool ok, const QString &message);
     bool refusedDuringQuoteRun();
     void quoteAccount();
+    void quoteNextAccount(); // of All Quotes, when the run before it has finished
+    // Quit ends a run or a name retrieval, keeping what was posted.
+    void endQuotesForQuit();
+    void singleQuoteArrived(const QVariant &id, double oldPrice, const QuoteLookupResult &result);
     // The steps of a quote run over the current account, in order.
     void beginQuoteRun();
     bool showAccountForQuotes(const QString &account); // true when the window was maximized
-    void quoteShownHoldings();
     QuotedHolding postQuotedPrice(int row, const QString &priceText, double oldPrice, double oldExtension);
     void showQuotedHolding(int row, const QString &symbol, double change, double accountDifference);
     void endQuoteRun(const QString &account);
@@ -632,7 +643,10 @@ private:
     QList<FieldBinder *> m_entryBinders; // every entry-panel box, of both panels
     QAction *m_busyAction = nullptr;     // shows the busy indicator in the tool bar
     QHash<const QAbstractButton *, QAction *> m_commands;
+    friend class QuoteRun;
+    QPointer<QuoteRun> m_quoteRun;
     bool m_quoteRunning = false;
+    int m_allQuotesNext = -1; // the account line All Quotes takes next; -1: no round
     bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;
     bool m_retrievingNames = false;

@@ -1,9 +1,7 @@
 #include "gui/quotes/Rename.h"
 
-#include "core/data/PostWriter.h"
 #include "core/data/TableStore.h"
 #include "core/quotes/HttpClient.h"
-#include "core/quotes/NameLookup.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/WidgetHelpers.h"
 #include "gui/app/Windows.h"
@@ -16,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 TReName1::TReName1(TTillwick1 *main)
@@ -83,24 +80,32 @@ void TReName1::HelpBtnClick()
 void TReName1::RetrieveNames()
 {
     TTillwick1 *w = m_main;
-    if (w->isQuoteRunning() || w->isRetrievingNames())
+    if (w->quoteBusy())
         return;
     w->setRetrievingNames(true);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     w->TQuoteBtn->setEnabled(false);
-    QGuiApplication::processEvents();
 
     // The walk goes by the holdings' ids, so no order has to change for it: the holdings grid
     // and the History tab's grid keep the orders the user chose.
-    TableStore &s = *w->ClientDataSet1;
-    const PostWriter::Batch batch(w->postWriter());
-    const NameSource source = NameSource::fromEnvironment();
-    // The holdings are taken first, so a name always goes to the holding whose symbol was sent.
-    QList<QVariant> ids;
+    m_batch.emplace(w->postWriter());
+    const TableStore &s = *w->ClientDataSet1;
+    m_pending.clear();
     for (int row = 0; row < s.rowsShown(); ++row)
-        ids << s.valueAt(row, s.fieldIndex(u"ID"));
-    for (const QVariant &id : std::as_const(ids)) {
-        if (!s.locate(QStringLiteral("ID"), id))
+        m_pending << s.valueAt(row, s.fieldIndex(u"ID"));
+    delete m_lookup;
+    m_lookup = new NameLookup(w->NetHTTP1, NameSource::fromEnvironment(), this);
+    connect(m_lookup, &NameLookup::finished, this, &TReName1::nameArrived);
+    lookUpNext();
+}
+
+void TReName1::lookUpNext()
+{
+    TTillwick1 *w = m_main;
+    TableStore &s = *w->ClientDataSet1;
+    while (!m_pending.isEmpty()) {
+        m_current = m_pending.takeFirst();
+        if (!s.locate(QStringLiteral("ID"), m_current))
             continue;
         const int row = s.recNo();
         const auto text = [w, row](int column) {
@@ -108,24 +113,46 @@ void TReName1::RetrieveNames()
         };
         if (RDName1->isChecked() && !text(HoldingColumn::Name).trimmed().isEmpty())
             continue;
-        const QString symbol = text(HoldingColumn::Symbol);
-        NameLookupResult result = lookupName(*w->NetHTTP1, symbol, source);
-        if (result.failed)
-            result = lookupName(*w->NetHTTP1, symbol, source);
-        w->LRESPONSE = result.last;
-        w->Memo1 = QString::fromUtf8(result.last.body);
-        if (result.failed || !result.name)
-            continue;
-        // Events ran while waiting: find the holding again.
-        if (!s.locate(QStringLiteral("ID"), id) || !s.edit())
-            continue;
+        m_symbol = text(HoldingColumn::Symbol);
+        m_retried = false;
+        m_lookup->start(m_symbol);
+        return;
+    }
+    endRetrieval();
+}
+
+void TReName1::nameArrived(const NameLookupResult &result)
+{
+    TTillwick1 *w = m_main;
+    if (result.failed && !m_retried) {
+        m_retried = true;
+        m_lookup->start(m_symbol);
+        return;
+    }
+    w->LRESPONSE = result.last;
+    w->Memo1 = QString::fromUtf8(result.last.body);
+    // The answer finds its holding by its ID: the user may have sorted meanwhile.
+    TableStore &s = *w->ClientDataSet1;
+    if (!result.failed && result.name && s.locate(QStringLiteral("ID"), m_current) && s.edit()) {
         s.setValue(QStringLiteral("Name"), *result.name);
         s.post();
-        QGuiApplication::processEvents();
     }
+    lookUpNext();
+}
 
+void TReName1::stopRetrieving()
+{
+    if (!m_batch)
+        return;
+    m_lookup->cancel();
+    m_pending.clear();
+    endRetrieval();
+}
+
+void TReName1::endRetrieval()
+{
     QGuiApplication::restoreOverrideCursor();
-    w->TQuoteBtn->setEnabled(true);
-    w->setRetrievingNames(false);
-    QGuiApplication::processEvents();
+    m_main->TQuoteBtn->setEnabled(true);
+    m_main->setRetrievingNames(false);
+    m_batch.reset();
 }

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "core/data/PostWriter.h"
+#include "core/quotes/NameLookup.h"
+
 #include <QDialog>
+#include <QList>
+#include <QVariant>
+
+#include <optional>
 
 class QGroupBox;
 class QPushButton;
@@ -22,7 +29,10 @@ public:
     QPushButton *CloseBtn = nullptr;
     QPushButton *HelpBtn = nullptr;
 
+    // Starts filling the names; each holding's name is posted as its answer comes.
     void RetrieveNames();
+    // Gives up the lookup in flight and ends the retrieval; the names posted stay.
+    void stopRetrieving();
 
 public slots:
     void FormCreate();
@@ -35,5 +45,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void lookUpNext();
+    void nameArrived(const NameLookupResult &result);
+    void endRetrieval();
+
     TTillwick1 *m_main;
+    NameLookup *m_lookup = nullptr;
+    // The holdings are taken first, so a name always goes to the holding whose symbol was sent.
+    QList<QVariant> m_pending; // ids
+    QVariant m_current;
+    QString m_symbol;
+    bool m_retried = false;
+    std::optional<PostWriter::Batch> m_batch;
 };

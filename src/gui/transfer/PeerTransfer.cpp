@@ -412,9 +412,7 @@ void TTillwick1::askAboutReceivedWhenQuiet()
     // Keys typed while the box pops up would answer it: it waits until the typing pauses, and
     // for a quote run or another question to end.
     qint64 wait = m_typingPause->waitLeft(m_typingPause->now());
-    if (wait == 0
-        && (m_quoteRunning || m_singleQuoteRunning || m_retrievingNames || SKIP_FLG
-            || QApplication::activeModalWidget()))
+    if (wait == 0 && (quoteBusy() || SKIP_FLG || QApplication::activeModalWidget()))
         wait = 500;
     if (wait > 0) {
         m_receivedAsk->start(int(wait));

@@ -1,0 +1,225 @@
+// The quote commands: the Quote button (STOP while a run goes), All Quotes, the automatic quote,
+// the single quote and the name window.
+#include "core/data/TableStore.h"
+#include "core/quotes/HoldingFigures.h"
+#include "core/quotes/HttpClient.h"
+#include "core/quotes/PriceLookup.h"
+#include "core/quotes/PriceText.h"
+#include "core/quotes/ServiceUrls.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/binding/StringGrid.h"
+#include "gui/quotes/GridColumns.h"
+#include "gui/quotes/QuoteRun.h"
+#include "gui/quotes/Rename.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+void TTillwick1::setQuoteControlsEnabled(bool enabled)
+{
+    for (QWidget *w : {static_cast<QWidget *>(TNewBtn),
+                       static_cast<QWidget *>(TSaveBtn),
+                       static_cast<QWidget *>(TAddRowBtn),
+                       static_cast<QWidget *>(TDelBtn),
+                       static_cast<QWidget *>(TUpBtn),
+                       static_cast<QWidget *>(TDwnBtn),
+                       static_cast<QWidget *>(TPrintBtn),
+                       static_cast<QWidget *>(TMergeBtn),
+                       static_cast<QWidget *>(TRenameBtn),
+                       static_cast<QWidget *>(TMenuBtn),
+                       static_cast<QWidget *>(TTotalBtn),
+                       static_cast<QWidget *>(TClcAveCst),
+                       static_cast<QWidget *>(TSortBtn),
+                       static_cast<QWidget *>(TSinglQtBtn),
+                       static_cast<QWidget *>(TAllQtBtn),
+                       static_cast<QWidget *>(TabControl1),
+                       static_cast<QWidget *>(TreeView1)})
+        w->setEnabled(enabled);
+}
+
+bool TTillwick1::refusedDuringQuoteRun()
+{
+    if (!quoteBusy())
+        return false;
+    StatusBar1->showMessage(tr("The holdings cannot be changed while quotes are retrieved."), 4000);
+    return true;
+}
+
+void TTillwick1::TQuoteBtnClick()
+{
+    if (m_quoteRun) {
+        m_quoteRun->stop();
+        return;
+    }
+    if (quoteBusy())
+        return;
+    quoteAccount();
+}
+
+void TTillwick1::quoteAccount()
+{
+    auto *run = new QuoteRun(this);
+    m_quoteRun = run;
+    if (m_allQuotesNext >= 0)
+        connect(run, &QuoteRun::finished, this, &TTillwick1::quoteNextAccount);
+    run->start();
+}
+
+void TTillwick1::TAllQtBtnClick()
+{
+    if (quoteBusy())
+        return;
+    WKTOTAL4 = 0;
+    m_unpricedSymbols.clear();
+    TreeView1->collapseAll();
+    ALLQUOTES_FLG = true;
+    m_allQuotesNext = 0;
+    quoteNextAccount();
+}
+
+void TTillwick1::quoteNextAccount()
+{
+    if (m_allQuotesNext < 0)
+        return; // the round was ended
+    const int line = m_allQuotesNext++;
+    if (line < TreeView1->topLevelItemCount()) {
+        selectAccountLine(line);
+        quoteAccount();
+        return;
+    }
+    m_allQuotesNext = -1;
+    ALLQUOTES_FLG = false;
+    if (line > 0 && ClientDataSet3->isOpen())
+        ClientDataSet3->write();
+}
+
+void TTillwick1::endQuotesForQuit()
+{
+    // Quit ends the whole All Quotes round, not only that account's run.
+    const bool round = m_allQuotesNext >= 0;
+    m_allQuotesNext = -1;
+    if (m_quoteRun)
+        m_quoteRun->stop();
+    if (round)
+        ALLQUOTES_FLG = false;
+    if (ReName1)
+        ReName1->stopRetrieving();
+}
+
+void TTillwick1::Timer1Timer()
+{
+    const QDateTime now = clock();
+    Label1->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                    + now.time().toString(QStringLiteral("HH:mm:ss")));
+    if (!USE_TIMER_FLG || quoteBusy())
+        return;
+    const qint64 seconds = now.toSecsSinceEpoch();
+    if (TIME_ACCUM == 0) {
+        TIME1 = seconds;
+        TIME_ACCUM = 1000;
+        return;
+    }
+    TIME_ACCUM = int(seconds - TIME1);
+    if (TIME_ACCUM > TIMER_INTERVAL) {
+        TIME1 = seconds;
+        TIME_ACCUM = 0;
+        quoteAccount();
+    }
+}
+
+void TTillwick1::TSinglQtBtnClick()
+{
+    const int row = StringGrid1->currentIndex().row();
+    if (row < 0 || quoteBusy())
+        return;
+    TableStore &s = *ClientDataSet1;
+    if (!s.setRecNo(row))
+        return;
+    m_unpricedSymbols.clear();
+    forgetUnpricedNote();
+    const QVariant id = s.value(QStringLiteral("ID"));
+    const QString symbol = s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
+    const double oldPrice = numberAt(s, row, u"Price");
+    WKTOTAL1 = numberAt(s, row, u"Extension");
+    SRCHMUTFD1 = lastPriceMarker();
+
+    m_singleQuoteRunning = true;
+    auto *lookup = new PriceLookup(NetHTTP1, quoteBaseUrl(), symbol, this);
+    connect(lookup,
+            &PriceLookup::finished,
+            this,
+            [this, lookup, id, oldPrice](const QuoteLookupResult &result) {
+                lookup->deleteLater();
+                m_singleQuoteRunning = false;
+                singleQuoteArrived(id, oldPrice, result);
+            });
+    lookup->start();
+}
+
+void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const QuoteLookupResult &result)
+{
+    keepQuoteResponse(this, result);
+    // The answer finds its holding by its ID: the user may have sorted meanwhile.
+    TableStore &s = *ClientDataSet1;
+    if (!s.locate(QStringLiteral("ID"), id))
+        return;
+    if (!foundPrice(result))
+        m_unpricedSymbols << s.value(QStringLiteral("Symbol")).toString();
+    if (result.found) {
+        const double price = priceFromText(result.priceText, oldPrice);
+        const double quantity = numberAt(s, s.recNo(), u"Quantity");
+        s.edit();
+        if (price > 0)
+            s.setValue(QStringLiteral("Price"), price);
+        if (quantity * s.value(QStringLiteral("AveCost")).toDouble() == 0)
+            s.setValue(QStringLiteral("PercentDiff"), 0.0);
+        s.post();
+        if (RDHIST2->isChecked())
+            AddHistoryRecord();
+    }
+    const int at = s.recNo();
+    const auto text = [this, at](int column) {
+        return StringGrid1->shownText(at, column);
+    };
+    WKTOTAL2 = numberAt(s, at, u"Extension");
+    Label5->setText(text(HoldingColumn::Symbol) + QStringLiteral(" - ") + text(HoldingColumn::Name));
+    Label10->setText(text(HoldingColumn::Quantity) + QStringLiteral(" x ") + text(HoldingColumn::Price)
+                     + QStringLiteral(" = ") + text(HoldingColumn::Extension));
+    Label11->setText(text(HoldingColumn::Extension) + QStringLiteral(" - ") + text(HoldingColumn::Quantity)
+                     + QStringLiteral(" x ") + text(HoldingColumn::AveCost).left(8) + QStringLiteral(" = ")
+                     + text(HoldingColumn::Difference).left(8));
+    CalcAccountTotals(CURRENT_ACCOUNT);
+    noteUnpriced(s);
+    StringGrid1->setReadOnly(false);
+    StringGrid2->setReadOnly(false);
+}
+
+void TTillwick1::noteUnpriced(const TableStore &store)
+{
+    if (m_unpricedSymbols.isEmpty())
+        return;
+    m_unpricedNote = tr("No price found for %1").arg(m_unpricedSymbols.join(QStringLiteral(", ")));
+    noteStatus(Label21, m_unpricedNote, store);
+}
+
+void TTillwick1::forgetUnpricedNote()
+{
+    // A new quote tells afresh; a note of another kind stays.
+    if (!m_unpricedNote.isEmpty() && Label21->text() == m_unpricedNote)
+        Label21->clear();
+    m_unpricedNote.clear();
+}
+
+void TTillwick1::TRenameBtnClick()
+{
+    if (!RENMPRMPT_FLG)
+        ReName1 = new TReName1(this);
+    ReName1->show();
+    ReName1->raise();
+}
