@@ -107,8 +107,8 @@ private slots:
     void averageCostsFirstWhenChosen();
     void quotedPricesSurviveQuitting_data();
     void quotedPricesSurviveQuitting();
-    void stopGivesUpThePagesInFlight_data();
-    void stopGivesUpThePagesInFlight();
+    void stopFinishesTheHoldingInHand_data();
+    void stopFinishesTheHoldingInHand();
     void windowAnswersDuringARun();
     void quitDuringARunKeepsWhatWasPosted_data();
     void quitDuringARunKeepsWhatWasPosted();
@@ -381,15 +381,16 @@ void TestQuoteRun::quotedPricesSurviveQuitting()
     QCOMPARE(onDisk[QStringLiteral("T")].value(QStringLiteral("Quantity")).toDouble(), averaged ? 4.0 : 3.0);
 }
 
-void TestQuoteRun::stopGivesUpThePagesInFlight_data()
+void TestQuoteRun::stopFinishesTheHoldingInHand_data()
 {
     QTest::addColumn<int>("lookups");
     QTest::newRow("one at a time") << 1;
     QTest::newRow("six at once") << 6;
 }
 
-// The first two pages answer, the ones after them never do: STOP must not wait for them.
-void TestQuoteRun::stopGivesUpThePagesInFlight()
+// STOP while C's page is coming: C is finished, the pages after it (which never answer) are given
+// up, and the window does not wait for them.
+void TestQuoteRun::stopFinishesTheHoldingInHand()
 {
     QFETCH(int, lookups);
     AppSession app;
@@ -399,7 +400,9 @@ void TestQuoteRun::stopGivesUpThePagesInFlight()
         holdings << holdingRecord(kBank, symbol, 1, 10, 10);
         LoopbackHttpServer::Route route;
         route.body = markerPage("20");
-        if (symbol > QLatin1String("B"))
+        if (symbol == QLatin1String("C"))
+            route.delayMs = 300;
+        else if (symbol > QLatin1String("C"))
             route.behaviour = LoopbackHttpServer::Behaviour::Silent;
         m_server->setRoute(page(symbol.toLower().toLatin1() + ":NYSE"), route);
     }
@@ -407,25 +410,23 @@ void TestQuoteRun::stopGivesUpThePagesInFlight()
     Tillwick1->setQuoteConcurrency(lookups);
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     QTRY_COMPARE(priceOf(QStringLiteral("B")), 20.0);
-    QTRY_COMPARE(m_server->waitingRequests(), lookups == 1 ? 1 : 3);
     QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("STOP"));
 
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
-    // The run ended with the click, through its end steps.
-    QCOMPARE(control<QPushButton>("TQuoteBtn")->text(), QStringLiteral("Quote"));
-    QVERIFY(control<QPushButton>("TNewBtn")->isEnabled());
-    QVERIFY2(control<QLabel>("Label11")->text().endsWith(QStringLiteral("Running Total:   70.0000")),
-             qPrintable(control<QLabel>("Label11")->text()));
-    QCOMPARE(Tillwick1->CANCEL_FLG, false);
-    QTRY_COMPARE(m_server->waitingRequests(), 0); // the pages in flight were given up
-    for (const char *left : {"C", "D", "E"})
+    QVERIFY(quotesDone());
+    for (const char *done : {"A", "B", "C"})
+        QCOMPARE(priceOf(QLatin1String(done)), 20.0);
+    for (const char *left : {"D", "E"})
         QCOMPARE(priceOf(QLatin1String(left)), 10.0);
+    QVERIFY(control<QPushButton>("TNewBtn")->isEnabled());
+    QVERIFY2(control<QLabel>("Label11")->text().endsWith(QStringLiteral("Running Total:   80.0000")),
+             qPrintable(control<QLabel>("Label11")->text()));
+    QTRY_COMPARE(m_server->waitingRequests(), 0); // the pages after it were given up
     if (lookups == 1)
         QVERIFY(!m_server->requestedTargets().contains(page("d:NYSE")));
     app.restart(); // the stopped run still wrote what it had
-    QCOMPARE(priceOf(QStringLiteral("A")), 20.0);
-    QCOMPARE(priceOf(QStringLiteral("B")), 20.0);
-    QCOMPARE(priceOf(QStringLiteral("C")), 10.0);
+    QCOMPARE(priceOf(QStringLiteral("C")), 20.0);
+    QCOMPARE(priceOf(QStringLiteral("D")), 10.0);
 }
 
 void TestQuoteRun::windowAnswersDuringARun()

@@ -63,6 +63,26 @@ void QuotePrefetcher::cancel()
     m_first = m_next = int(m_symbols.size());
 }
 
+void QuotePrefetcher::finishOnlyTheNext()
+{
+    if (isDone())
+        return;
+    const int last = m_first;
+    for (auto it = m_running.begin(); it != m_running.end();) {
+        if (it.key() > last) {
+            it.value()->cancel();
+            it.value()->deleteLater();
+            it = m_running.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_ready.begin(); it != m_ready.end();)
+        it = it.key() > last ? m_ready.erase(it) : std::next(it);
+    m_symbols = m_symbols.mid(0, last + 1);
+    m_next = std::min(m_next, int(m_symbols.size()));
+}
+
 void QuotePrefetcher::pump()
 {
     while (m_next < m_symbols.size() && int(m_running.size()) < concurrency()

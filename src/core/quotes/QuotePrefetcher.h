@@ -30,8 +30,10 @@ public:
     // Starts over with the symbols of a run, in the order the run takes them. Their results come
     // through resultReady(), in that order, each once, never from inside start().
     void start(const QStringList &symbolsLower);
-    // Drops everything prefetched or in flight, as on STOP: no result comes after it.
+    // Drops everything prefetched or in flight: no result comes after it.
     void cancel();
+    // STOP: the result handed out next still comes; everything after it is dropped or never asked.
+    void finishOnlyTheNext();
     int lookupsInFlight() const { return int(m_running.size()); }
     // Every symbol's result has been handed out.
     bool isDone() const { return m_first >= m_symbols.size(); }

@@ -51,7 +51,7 @@ bool reportUnreadable(QWidget *parent, TableStore &store, bool ok)
 void TTillwick1::FormCreate()
 {
     FIRSTTIME_FLG = true;
-    SAVETOFILE_FLG = ADD_FLG = CANCEL_FLG = USE_TIMER_FLG = SKIP_FLG = false;
+    SAVETOFILE_FLG = ADD_FLG = USE_TIMER_FLG = SKIP_FLG = false;
     STYLE_INDEX = 0;
     FONT_COLOR = QColor(255, 255, 255);
     TIME_ACCUM = TIME1 = 0;
@@ -217,9 +217,9 @@ void TTillwick1::placePurchasePanels()
     Panel3->move(std::max(0, Panel5->x() - Panel3->width() - 8), 8);
 }
 
+// A quote run under way ends with the window (closeEvent).
 void TTillwick1::TCloseBtnClick()
 {
-    CANCEL_FLG = true;
     close();
 }
 

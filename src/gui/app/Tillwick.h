@@ -292,7 +292,6 @@ public:
     QString FOCUSEDCONTROL = QStringLiteral("StringGrid1");
     bool SAVETOFILE_FLG = false;
     bool ADD_FLG = false;
-    bool CANCEL_FLG = false;
     bool USE_TIMER_FLG = false;
     int TIMER_INTERVAL = 0;
     int WINLEFT = 0;

@@ -105,7 +105,7 @@ void TTillwick1::endQuotesForQuit()
     const bool round = m_allQuotesNext >= 0;
     m_allQuotesNext = -1;
     if (m_quoteRun)
-        m_quoteRun->stop();
+        m_quoteRun->abandon();
     if (round)
         ALLQUOTES_FLG = false;
     if (ReName1)

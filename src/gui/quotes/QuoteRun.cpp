@@ -80,6 +80,12 @@ void QuoteRun::start()
 
 void QuoteRun::stop()
 {
+    m_stopping = true;
+    m_prefetcher->finishOnlyTheNext();
+}
+
+void QuoteRun::abandon()
+{
     end();
 }
 
@@ -118,7 +124,7 @@ void QuoteRun::priceArrived(int index, const QuoteLookupResult &result)
         w->WKTOTAL2 += numberAt(s, row, u"Extension");
     }
     // The end steps come on a turn of the event loop of their own, after what this holding showed.
-    if (m_prefetcher->isDone())
+    if (m_stopping || m_prefetcher->isDone())
         m_endSoon.start();
     else
         showHolding(index + 1);
@@ -148,7 +154,6 @@ void TTillwick1::beginQuoteRun()
     m_busyAction->setVisible(true);
     StringGrid1->setReadOnly(true);
     StringGrid2->setReadOnly(true);
-    CANCEL_FLG = false;
     TQuoteBtn->setText(QStringLiteral("STOP"));
     setQuoteControlsEnabled(false);
 }

@@ -31,8 +31,11 @@ public:
 
     // The window's start steps and the first requests; an account without holdings ends at once.
     void start();
-    // STOP: gives up the requests in flight and ends with the end steps now.
+    // STOP: the holding in hand is finished when its answer comes, then the run ends with its
+    // end steps and the requests still in flight are given up.
     void stop();
+    // Quit: gives up every request now and ends with the end steps.
+    void abandon();
 
 signals:
     void finished();
@@ -55,4 +58,5 @@ private:
     double m_accountDifference = 0;
     QTimer m_endSoon;
     bool m_ended = false;
+    bool m_stopping = false;
 };
