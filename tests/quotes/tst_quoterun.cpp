@@ -713,6 +713,9 @@ void TestQuoteRun::holdingsMenuRefusedDuringARun()
     AppSession app;
     startOnSlowQuote(app, 150);
     whenAsked(*m_server, {}, [] {
+        // The commands a run refuses are grey in the menus, as their buttons are.
+        QVERIFY(!control<QAction>("pmnuDelete1")->isEnabled());
+        QVERIFY(!control<QAction>("pmnuAddRow")->isEnabled());
         control<QAction>("pmnuDeleteAll1")->trigger();
         control<QAction>("pmnuDelete1")->trigger();
         control<QAction>("pmnuSortPrice")->trigger();

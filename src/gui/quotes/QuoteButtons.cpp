@@ -23,24 +23,25 @@
 
 void TTillwick1::setQuoteControlsEnabled(bool enabled)
 {
-    for (QWidget *w : {static_cast<QWidget *>(TNewBtn),
-                       static_cast<QWidget *>(TSaveBtn),
-                       static_cast<QWidget *>(TAddRowBtn),
-                       static_cast<QWidget *>(TDelBtn),
-                       static_cast<QWidget *>(TUpBtn),
-                       static_cast<QWidget *>(TDwnBtn),
-                       static_cast<QWidget *>(TPrintBtn),
-                       static_cast<QWidget *>(TMergeBtn),
-                       static_cast<QWidget *>(TRenameBtn),
-                       static_cast<QWidget *>(TMenuBtn),
-                       static_cast<QWidget *>(TTotalBtn),
-                       static_cast<QWidget *>(TClcAveCst),
-                       static_cast<QWidget *>(TSortBtn),
-                       static_cast<QWidget *>(TSinglQtBtn),
-                       static_cast<QWidget *>(TAllQtBtn),
-                       static_cast<QWidget *>(TabControl1),
-                       static_cast<QWidget *>(TreeView1)})
-        w->setEnabled(enabled);
+    // The commands, so their menu entries are refused with their buttons.
+    setCommandsEnabled({TNewBtn,
+                        TSaveBtn,
+                        TAddRowBtn,
+                        TDelBtn,
+                        TUpBtn,
+                        TDwnBtn,
+                        TPrintBtn,
+                        TMergeBtn,
+                        TRenameBtn,
+                        TMenuBtn,
+                        TTotalBtn,
+                        TClcAveCst,
+                        TSortBtn,
+                        TSinglQtBtn,
+                        TAllQtBtn},
+                       enabled);
+    TabControl1->setEnabled(enabled);
+    TreeView1->setEnabled(enabled);
 }
 
 bool TTillwick1::refusedDuringQuoteRun()
