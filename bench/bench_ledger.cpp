@@ -79,11 +79,14 @@ Holding makeHolding(QRandomGenerator &rng,
         const quint32 roll = rng.bounded(1000);
         if (i > 0 && held >= 2 && roll < 1) {
             price = std::round(price * 50.0) / 100.0;
-            line = {QStringLiteral("Split"), held, price};
+            line = {QStringLiteral("Split"), held, price, day.startOfDay()};
         } else if (i > 0 && held >= 2 && roll < 301) {
-            line = {QStringLiteral("Sell"), -std::min(held - 1, double(5 + rng.bounded(56))), price};
+            line = {QStringLiteral("Sell"),
+                    -std::min(held - 1, double(5 + rng.bounded(56))),
+                    price,
+                    day.startOfDay()};
         } else {
-            line = {QStringLiteral("Purchase"), double(10 + rng.bounded(190)), price};
+            line = {QStringLiteral("Purchase"), double(10 + rng.bounded(190)), price, day.startOfDay()};
         }
         held += line.quantity;
         if (line.transaction != QLatin1String("Sell")) {
@@ -410,6 +413,7 @@ Bench::SplitTimes Bench::oneSplitRun()
     const int transaction = transactions.fieldIndex(u"Transaction");
     const int quantity = transactions.fieldIndex(u"Quantity");
     const int price = transactions.fieldIndex(u"Price");
+    const int date = transactions.fieldIndex(u"TransDateDsp");
     QElapsedTimer all;
     all.start();
     w->SKIP_FLG = true;
@@ -434,7 +438,8 @@ Bench::SplitTimes Bench::oneSplitRun()
         for (int r = 0; r < transactions.rowsShown(); ++r) {
             lines.append({transactions.valueAt(r, transaction).toString(),
                           transactions.valueAt(r, quantity).toDouble(),
-                          transactions.valueAt(r, price).toDouble()});
+                          transactions.valueAt(r, price).toDouble(),
+                          transactions.valueAt(r, date).toDateTime()});
         }
         t.read += msSince(timer);
         timer.restart();
