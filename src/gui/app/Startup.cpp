@@ -331,7 +331,7 @@ void TTillwick1::followHistoryLoad()
     // now be read at once, or in the background anew.
     const bool loading = ClientDataSet3->isLoading();
     AniIndicator1->setToolTip(loading ? tr("Loading the history") : QString());
-    m_busyAction->setVisible(loading || m_quoteRunning);
+    m_busyAction->setVisible(loading || quoteRunning());
 }
 
 // Nothing is painted while the rows are awaited: a tab that needs them shows once they are in,
@@ -351,7 +351,7 @@ void TTillwick1::historyLoaded(bool ok, const QString &message)
         QGuiApplication::restoreOverrideCursor();
     }
     AniIndicator1->setToolTip(QString());
-    m_busyAction->setVisible(m_quoteRunning);
+    m_busyAction->setVisible(quoteRunning());
     // Told once the call that needed the rows is done with them.
     if (!ok)
         QTimer::singleShot(0, this, [this, message] { tellUnreadable(this, *ClientDataSet3, message); });

@@ -388,8 +388,10 @@ public:
     // with it is refused.
     bool quoteBusy() const
     {
-        return m_quoteRunning || m_allQuotesNext >= 0 || m_singleQuoteRunning || m_retrievingNames;
+        return quoteRunning() || m_allQuotesNext >= 0 || m_singleQuoteRunning || m_retrievingNames;
     }
+    // A quote run over one account goes on (it holds itself here until its end steps are done).
+    bool quoteRunning() const { return !m_quoteRun.isNull(); }
     bool isRetrievingNames() const { return m_retrievingNames; }
     void setRetrievingNames(bool on) { m_retrievingNames = on; }
     // How many holdings' pages a run fetches ahead at once (1: one at a time).
@@ -630,7 +632,6 @@ private:
     void noteStatus(QLabel *label, const QString &text, const TableStore &store); // its current holding
     void clearStatusNotes(const QString &keptHolding = QString()); // keeps the notes of that holding
     void statusFollowsHolding(const TableStore &store);            // the notes of others go
-    void chartFollowsHistory();
 
     PostWriter *m_postWriter = nullptr;
     Stores *m_stores = nullptr;
@@ -644,7 +645,6 @@ private:
     QHash<const QAbstractButton *, QAction *> m_commands;
     friend class QuoteRun;
     QPointer<QuoteRun> m_quoteRun;
-    bool m_quoteRunning = false;
     int m_allQuotesNext = -1; // the account line All Quotes takes next; -1: no round
     bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;

@@ -44,8 +44,8 @@ void TTillwick1::AddHistoryRecord()
         h.write();
     SetupAllGrids();
     // A quote run draws once, when its last record is in.
-    if (!m_quoteRunning)
-        chartFollowsHistory();
+    if (!quoteRunning())
+        m_graphs->chartFollowsHistory();
 }
 
 void TTillwick1::ClientDataSet3BeforePost()
@@ -171,11 +171,6 @@ void TTillwick1::deleteHistory()
     if (h.recordCount() > 0)
         h.remove();
     h.write();
-}
-
-void TTillwick1::chartFollowsHistory()
-{
-    m_graphs->chartFollowsHistory();
 }
 
 void TTillwick1::TArchiveBtnClick()

@@ -12,6 +12,7 @@
 #include "core/quotes/ServiceUrls.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/GraphsTab.h"
 #include "gui/quotes/GridColumns.h"
 
 #include <QAction>
@@ -51,7 +52,6 @@ QuoteRun::~QuoteRun()
 void QuoteRun::start()
 {
     TTillwick1 *w = m_window;
-    w->m_quoteRunning = true;
     m_batch.emplace(w->postWriter());
     m_account = w->CURRENT_ACCOUNT;
     // All Quotes tells of every account's misses at its end.
@@ -140,7 +140,6 @@ void QuoteRun::end()
     w->endQuoteRun(m_account);
     w->showAccountAfterQuotes(m_account, m_wasMaximized);
     m_batch.reset();
-    w->m_quoteRunning = false;
     w->m_quoteRun = nullptr;
     emit finished();
     deleteLater();
@@ -240,7 +239,7 @@ void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximize
     StringGrid1Click();
     // Moving to the holding cleared the notes of the run: the misses stay told.
     noteUnpriced(s);
-    chartFollowsHistory();
+    m_graphs->chartFollowsHistory();
 
     if (CHKAUDIOPLY->isChecked() && !Edit4->text().isEmpty()) {
         MediaPlayer1->setSource(QUrl::fromLocalFile(Edit4->text()));
