@@ -375,6 +375,11 @@ void TestPriceLookup::nameFromService_data()
     QTest::newRow("not found") << 404 << QByteArray("Unknown symbol") << true << false << "";
     QTest::newRow("server error") << 500 << QByteArray(R"({"companyName":"Error Inc"})") << true << false
                                   << "";
+    // A cut or garbled answer leaves the name as it is.
+    const QByteArray whole = fixture("iex_quote_AAPL.json");
+    QTest::newRow("cut in the name") << 200 << whole.left(whole.indexOf("Apple Inc") + 3) << false << false
+                                     << "";
+    QTest::newRow("garbled") << 200 << QByteArray("\xff\x00{\"companyName\":", 16) << false << false << "";
 }
 
 void TestPriceLookup::nameFromService()
