@@ -5,6 +5,7 @@
 #include "core/data/DateText.h"
 #include "core/data/Layouts.h"
 #include "core/data/TableStore.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 
@@ -388,13 +389,13 @@ inline void stopWindows()
 // As a click on the account's line of the tree.
 inline bool chooseAccount(const QString &account)
 {
-    QTreeWidget *tree = Tillwick1->TreeView1;
-    const int line = Tillwick1->FindAccountLine(account);
+    QTreeWidget *tree = Tillwick1->accountsPane()->tree();
+    const int line = Tillwick1->accountsPane()->FindAccountLine(account);
     if (line < 0)
         return false;
     tree->clearSelection();
     tree->topLevelItem(line)->setSelected(true);
-    Tillwick1->TreeView1Click();
+    Tillwick1->accountsPane()->TreeView1Click();
     QCoreApplication::processEvents();
-    return Tillwick1->CURRENT_ACCOUNT == account;
+    return Tillwick1->currentAccount() == account;
 }

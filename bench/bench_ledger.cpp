@@ -270,9 +270,9 @@ void Bench::aveCostClick()
         stopWindows();
         starts.push_back(startWindows());
         if (run == 0) {
-            checkLine(Tillwick1->CURRENT_ACCOUNT == kMainAccount,
+            checkLine(Tillwick1->currentAccount() == kMainAccount,
                       QStringLiteral("start account is %1, the lowest number with holdings (%2)")
-                              .arg(Tillwick1->CURRENT_ACCOUNT, kMainAccount));
+                              .arg(Tillwick1->currentAccount(), kMainAccount));
         }
         if (!chooseAccount(kMainAccount)) {
             std::fprintf(stderr, "could not choose account %s\n", qPrintable(kMainAccount));
@@ -401,7 +401,7 @@ Bench::SplitTimes Bench::oneSplitRun()
     TTillwick1 *w = Tillwick1;
     TableStore &holdings = *w->ClientDataSet1;
     TableStore &transactions = *w->ClientDataSet2;
-    holdings.setFilter(accountFilter(w->CURRENT_ACCOUNT));
+    holdings.setFilter(accountFilter(w->currentAccount()));
     holdings.first();
     const int accountField = holdings.fieldIndex(u"AccountNo");
     const int symbolField = holdings.fieldIndex(u"Symbol");

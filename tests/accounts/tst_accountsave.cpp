@@ -177,7 +177,7 @@ void TestAccountSave::unsavedNewAccountTakesNoHoldings()
     // Once saved, the same line takes holdings.
     fillPanel(QStringLiteral("3003"), QStringLiteral("Cash"), QStringLiteral("C"));
     QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("3003"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("3003"));
     QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
     QVERIFY(control<QFrame>("Panel6")->isVisible());
     QTest::keyClicks(control<QLineEdit>("Edit8"), QStringLiteral("T"));

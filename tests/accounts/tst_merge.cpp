@@ -102,7 +102,7 @@ void TestMerge::copiesEverythingUnderTheTarget()
     QVERIFY(MergeAcc1->isVisible()); // stays open for another merge
 
     // The window shows the account it showed, and the tree hangs the copies under the target.
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kFrom);
+    QCOMPARE(Tillwick1->currentAccount(), kFrom);
     QCOMPARE(control<StringGrid>("StringGrid1")->model()->rowCount(), 3);
     QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(1)->childCount(), 4);
 

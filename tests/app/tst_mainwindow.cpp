@@ -140,13 +140,13 @@ void TestMainWindow::firstAccountIsSavedAndChosen()
     QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Checking - Main bank")});
     QVERIFY(control<QTreeWidget>("TreeView1")->topLevelItem(0)->isSelected());
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 100 - Checking - Main bank"));
     QVERIFY(control<QPushButton>("TAddRowBtn")->isEnabled());
 
     app.restart();
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Checking - Main bank")});
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
     QVERIFY(!control<QFrame>("Panel1")->isVisible());
 }
 
@@ -172,7 +172,7 @@ void TestMainWindow::accountWithoutNumberIsRefused()
     QVERIFY2(MessageBox::lastText().contains(QStringLiteral("Account Number")),
              qPrintable(MessageBox::lastText()));
     QCOMPARE(topLines(), QStringList({QStringLiteral("100 - Bank - A"), QStringLiteral("New Account")}));
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
     QVERIFY(control<QFrame>("Panel1")->isVisible()); // left open to be mended
     QCOMPARE(control<QLineEdit>("Edit2")->text(), QStringLiteral("Nameless"));
     app.stop();
@@ -190,7 +190,7 @@ void TestMainWindow::startsOnTheLowestAccountWithHoldings()
           account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))},
          {holding(QStringLiteral("200"), QStringLiteral("MSFT"), 1, 300, 250),
           holding(QStringLiteral("100"), QStringLiteral("IBM"), 2, 150, 160)});
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 100"));
     QCOMPARE(topLines(), QStringList({QStringLiteral("100 - Bank - A"), QStringLiteral("200 - Broker - B")}));
     QTreeWidgetItem *bank = control<QTreeWidget>("TreeView1")->topLevelItem(0);
@@ -201,7 +201,7 @@ void TestMainWindow::startsOnTheLowestAccountWithHoldings()
     QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("IBM"));
 
     clickAccountLine(1);
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("200"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 200 - Broker - B"));
     QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("MSFT"));
     QVERIFY(control<StringGrid>("StringGrid1")->isColumnHidden(0));
@@ -211,7 +211,7 @@ void TestMainWindow::startsOnTheLowestAccountWithHoldings()
     // While a run keeps the Quote button disabled, a click changes nothing.
     control<QPushButton>("TQuoteBtn")->setEnabled(false);
     clickAccountLine(0);
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("200"));
 }
 
 void TestMainWindow::accountLineWithEqualsSignIsChosen_data()
@@ -234,11 +234,11 @@ void TestMainWindow::accountLineWithEqualsSignIsChosen()
           account(QStringLiteral("200"), name, desc)},
          {holding(QStringLiteral("100"), QStringLiteral("IBM"), 2, 150, 160),
           holding(QStringLiteral("200"), QStringLiteral("MSFT"), 1, 300, 250)});
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
 
     clickAccountLine(1);
     const QString line = QStringLiteral("200 - ") + name + QStringLiteral(" - ") + desc;
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("200"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
     QCOMPARE(control<StringGrid>("StringGrid1")->model()->rowCount(), 1);
     QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("MSFT"));
@@ -250,7 +250,7 @@ void TestMainWindow::accountLineWithEqualsSignIsChosen()
     tree->expandItem(tree->topLevelItem(0));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(holdingLine).center());
     QVERIFY(holdingLine->isSelected());
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("200"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - ") + line);
     QCOMPARE(cell(control<StringGrid>("StringGrid1"), 0, 3), QStringLiteral("MSFT"));
 }
@@ -295,7 +295,7 @@ void TestMainWindow::deletingAccounts()
     QTest::mouseClick(control<QPushButton>("TDelBtn"),
                       Qt::LeftButton); // Delete on an account without holdings
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Bank - A")});
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
     QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(0)->childCount(), 1);
     app.restart();
     QCOMPARE(topLines(), QStringList{QStringLiteral("100 - Bank - A")});

@@ -2,6 +2,7 @@
 #include "core/data/Layouts.h"
 #include "core/data/Stores.h"
 #include "core/data/TableStore.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/HuePicker.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
@@ -199,22 +200,22 @@ void TestOptions::startAccountIsChosenAgain()
               {holding(QStringLiteral("100"), QStringLiteral("IBM")),
                holding(QStringLiteral("200"), QStringLiteral("T"))});
     app.start();
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
     QCOMPARE(control<QComboBox>("CMBSTRTACCNT")->currentIndex(), -1); // no start account until one is chosen
     control<QComboBox>("CMBSTRTACCNT")->setCurrentText(QStringLiteral("Broker"));
     save();
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("200"));
     app.restart();
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("200"));
     QCOMPARE(Tillwick1->windowTitle(), QStringLiteral("Tillwick - 200"));
 
     // Grid lines are only a look: ticking a box chooses the start account again and keeps editing.
     control<QTreeWidget>("TreeView1")->clearSelection();
     control<QTreeWidget>("TreeView1")->topLevelItem(0)->setSelected(true);
-    Tillwick1->TreeView1Click();
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    Tillwick1->accountsPane()->TreeView1Click();
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
     control<QCheckBox>("CheckBox1")->setChecked(true);
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("200"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("200"));
     QVERIFY(control<StringGrid>("StringGrid1")->hasVerticalLines());
     QVERIFY(!control<StringGrid>("StringGrid1")->isReadOnly());
 }
@@ -241,7 +242,7 @@ void TestOptions::longStartAccountIsNotFound()
     QCOMPARE(options.value(QStringLiteral("StartAccount")).toString(), longName.left(20));
     options.close();
     app.start();
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("100"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("100"));
 }
 
 void TestOptions::geometryOverThreeRuns()

@@ -165,7 +165,7 @@ void TestHistory::historyTabAfterAStartShowsTheShownAccount()
                    historyRecord(kBank, QStringLiteral("IBM"), 3, 150),
                    historyRecord(kBroker, QStringLiteral("T"), 10, 21)}});
     // No account clicked: the one the window shows at start.
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kBank);
+    QCOMPARE(Tillwick1->currentAccount(), kBank);
     openTab(control<QWidget>("TabItem4"));
     QCOMPARE(control<StringGrid>("StringGrid5")->model()->rowCount(), 1);
     QCOMPARE(cell(control<StringGrid>("StringGrid5"), 0, HoldingColumn::Symbol), QStringLiteral("IBM"));

@@ -101,7 +101,7 @@ void TestHoldingDelete::recordsGoWithTheHoldings()
     QFETCH(QString, question);
     AppSession app;
     seedAndStart(app, twoAccounts());
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, kAccount);
+    QCOMPARE(Tillwick1->currentAccount(), kAccount);
     Tillwick1->stores()->holdings()->first();
     answerConfirmation(ok);
     if (all)

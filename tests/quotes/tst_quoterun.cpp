@@ -566,7 +566,7 @@ void TestQuoteRun::allQuotesOverThreeAccounts()
     QVERIFY(quotesDone());
 
     QCOMPARE(historyOnDiskDuringLastRun, 0);
-    QCOMPARE(Tillwick1->CURRENT_ACCOUNT, QStringLiteral("300"));
+    QCOMPARE(Tillwick1->currentAccount(), QStringLiteral("300"));
     Tillwick1->stores()->holdings()->setFilter(QString());
     for (int i = 0; i < accounts.size(); ++i)
         QCOMPARE(priceOf(QStringLiteral("S") + QString::number(i), accounts[i]), double(i + 2));

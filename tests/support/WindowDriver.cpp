@@ -31,15 +31,16 @@ bool quotesDone(int timeoutMs)
 
 QStringList topLines()
 {
+    const QTreeWidget *tree = control<QTreeWidget>("TreeView1");
     QStringList lines;
-    for (int i = 0; i < Tillwick1->TreeView1->topLevelItemCount(); ++i)
-        lines << Tillwick1->TreeView1->topLevelItem(i)->text(0);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        lines << tree->topLevelItem(i)->text(0);
     return lines;
 }
 
 void clickAccountLine(int line)
 {
-    QTreeWidget *tree = Tillwick1->TreeView1;
+    QTreeWidget *tree = control<QTreeWidget>("TreeView1");
     QTreeWidgetItem *item = tree->topLevelItem(line);
     QVERIFY(item);
     tree->scrollToItem(item);

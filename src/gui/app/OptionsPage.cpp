@@ -1,5 +1,6 @@
 // The Options tab: loading, saving and applying the options, styles and the grid text colour.
 #include "core/data/AccountLine.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/HuePicker.h"
 #include "gui/app/Options.h"
 #include "gui/app/Tillwick.h"
@@ -141,14 +142,7 @@ bool TTillwick1::ApplyOptions()
 
     const QVariant start = ClientDataSet5->value(QStringLiteral("StartAccount"));
     if (!start.isNull()) {
-        const QString wanted = start.toString().trimmed();
-        for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
-            if (splitAccountLine(TreeView1->topLevelItem(i)->text(0)).name.trimmed() != wanted)
-                continue;
-            selectAccountLine(i);
-            TreeView1->setFocus();
-            break;
-        }
+        m_accountsPane->selectAccountNamed(start.toString().trimmed());
     }
     ApplyDisplayAll();
     USE_TIMER_FLG = CheckBox4->isChecked();
@@ -163,15 +157,14 @@ bool TTillwick1::ApplyOptions()
 
 void TTillwick1::ApplyDisplayAll()
 {
-    ClientDataSet6->setFilter(CheckBox5->isChecked() ? QString() : accountFilter(CURRENT_ACCOUNT));
+    ClientDataSet6->setFilter(CheckBox5->isChecked() ? QString() : accountFilter(currentAccount()));
 }
 
 void TTillwick1::ApplyGridFontColor()
 {
     for (StringGrid *grid : {StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5})
         grid->setTextColor(FONT_COLOR);
-    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
-        TreeView1->topLevelItem(i)->setForeground(0, FONT_COLOR);
+    m_accountsPane->setTextColour(FONT_COLOR);
 }
 
 void TTillwick1::StyleFontColor()

@@ -4,6 +4,7 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/SearchCodes.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
@@ -90,7 +91,7 @@ void TTillwick1::LoadAllTables()
     StringGrid1->detach();
     StringGrid2->detach();
     StringGrid4->detach();
-    BuildAccountTree();
+    m_accountsPane->BuildAccountTree();
     OpenDataFile();
     ClientDataSet1->setFilter(QString());
     AddHoldingLines();
@@ -111,17 +112,17 @@ void TTillwick1::LoadAllTables()
 void TTillwick1::FormShow()
 {
     SAVETOFILE_FLG = false;
-    ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
+    ClientDataSet1->setFilter(accountFilter(currentAccount()));
     // The History tab shows a holding of the account shown, not every record there is. The
     // history may still be loading: its filter applies once the rows are in.
     ApplyDisplayAll();
-    if (!ClientDataSet6->locate(QStringLiteral("AccountNo"), CURRENT_ACCOUNT))
+    if (!ClientDataSet6->locate(QStringLiteral("AccountNo"), currentAccount()))
         ClientDataSet6->first();
     filterHistoryToHolding();
-    setWindowTitle(QStringLiteral("Tillwick - ") + CURRENT_ACCOUNT);
+    setWindowTitle(QStringLiteral("Tillwick - ") + currentAccount());
     if (!ClientDataSet1->value(QStringLiteral("PercentDiff")).isNull())
         WKFRSTTRANDATE = ClientDataSet2->value(QStringLiteral("TransactionDate")).toString();
-    Panel1->move(TreeView1->mapTo(this, QPoint(4, 40)));
+    m_accountsPane->panel()->move(m_accountsPane->tree()->mapTo(this, QPoint(4, 40)));
     CMBSTRTACCNT->setFixedWidth(211);
     Edit4->setFixedWidth(211);
     Panel3->hide();
@@ -177,7 +178,7 @@ void TTillwick1::TMenuBtnClick()
     QWidget *tab = TabControl1->currentWidget();
     if (tab == TabItem1) {
         if (FOCUSEDCONTROL == QLatin1String("TreeView1"))
-            PopupMenu1->popup(at);
+            m_accountsPane->popupMenu(at);
         else if (FOCUSEDCONTROL == QLatin1String("StringGrid1"))
             PopupMenu2->popup(at);
         if (!MAC2_FLG) {

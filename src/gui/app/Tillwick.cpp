@@ -6,6 +6,7 @@
 #include "core/data/TableStore.h"
 #include "core/data/WriteFailures.h"
 #include "core/quotes/HttpClient.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/CommandButton.h"
 #include "gui/app/HuePicker.h"
 #include "gui/app/MessageWin.h"
@@ -49,6 +50,7 @@ TTillwick1::TTillwick1(QWidget *parent)
     createStores();
     NetHTTP1 = new HttpClient(this);
     NetHTTP1->setObjectName(QStringLiteral("NetHTTP1"));
+    createAccountsPane();
     createMenus();
     createToolBar();
     createAccountColumn();
@@ -56,7 +58,6 @@ TTillwick1::TTillwick1(QWidget *parent)
     WheelNeedsFocus::guardChildrenOf(this);
     createStatusBar();
     setCentralWidget(Splitter1);
-    makeArrowPictures();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -141,21 +142,9 @@ void TTillwick1::connectWindowHandlers()
 // The account tree, its panel and what acts on a whole account.
 void TTillwick1::connectAccountHandlers()
 {
-    connect(TreeView1, &QTreeWidget::itemClicked, this, &TTillwick1::TreeView1Click);
-    connect(TreeView1, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(at));
-    });
-    connect(pmnuAddNew, &QAction::triggered, this, &TTillwick1::TNewBtnClick);
-    tieToCommand(PAddBtn, pmnuAddNew);
-    connect(PSaveBtn, &QPushButton::clicked, this, &TTillwick1::PSaveBtnClick);
-    connect(PCloseBtn, &QPushButton::clicked, this, &TTillwick1::PCloseBtnClick);
-    connect(pmnuEdit, &QAction::triggered, this, &TTillwick1::pmnuEditClick);
-    connect(pmnuDelete, &QAction::triggered, this, &TTillwick1::pmnuDeleteClick);
-    connect(pmnuExpand, &QAction::triggered, this, &TTillwick1::pmnuExpandClick);
-    connect(pmnuCollapse, &QAction::triggered, this, &TTillwick1::pmnuCollapseClick);
-    connect(pmnuMerge, &QAction::triggered, this, &TTillwick1::TMergeBtnClick);
+    connect(m_accountsPane->mergeAction(), &QAction::triggered, this, &TTillwick1::TMergeBtnClick);
     connect(command(TArchiveBtn), &QAction::triggered, this, &TTillwick1::TArchiveBtnClick);
-    connect(pmnuPrint, &QAction::triggered, this, &TTillwick1::TPrintBtnClick);
+    connect(m_accountsPane->printAction(), &QAction::triggered, this, &TTillwick1::TPrintBtnClick);
 }
 
 // The holdings grid and its buttons: rows, order, totals and quotes.
@@ -247,7 +236,7 @@ void TTillwick1::connectOptionsHandlers()
     // Panels dropped on the holdings grid move there.
     StringGrid1->setAcceptDrops(true);
     StringGrid1->viewport()->installEventFilter(this);
-    Panel1->installEventFilter(this);
+    m_accountsPane->panel()->installEventFilter(this);
     Panel6->installEventFilter(this);
 }
 
@@ -332,7 +321,7 @@ bool TTillwick1::eventFilter(QObject *watched, QEvent *event)
         }
     }
     // A panel is dragged by its background onto the holdings grid.
-    if ((watched == Panel1 || watched == Panel6) && event->type() == QEvent::MouseMove) {
+    if ((watched == m_accountsPane->panel() || watched == Panel6) && event->type() == QEvent::MouseMove) {
         auto *move = static_cast<QMouseEvent *>(event);
         if (move->buttons() & Qt::LeftButton) {
             auto *mime = new QMimeData;
@@ -355,7 +344,8 @@ bool TTillwick1::eventFilter(QObject *watched, QEvent *event)
             auto *drop = static_cast<QDropEvent *>(event);
             const QString name = QString::fromLatin1(
                     drop->mimeData()->data(QStringLiteral("application/x-tillwick-panel")));
-            QWidget *panelWidget = name == QLatin1String("Panel1")   ? static_cast<QWidget *>(Panel1)
+            QWidget *panelWidget = name == QLatin1String("Panel1")
+                                           ? static_cast<QWidget *>(m_accountsPane->panel())
                                    : name == QLatin1String("Panel6") ? static_cast<QWidget *>(Panel6)
                                                                      : nullptr;
             if (panelWidget) {

@@ -60,6 +60,8 @@ class Stores;
 class TableStore;
 class FieldBinder;
 class GraphsTab;
+class TReName1;
+class AccountsPane;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -111,27 +113,8 @@ public:
     QPushButton *THelpBtn = nullptr;
     QPushButton *TCloseBtn = nullptr;
 
-    // Account tree and its panel.
+    // The account column beside the tabs.
     QSplitter *Splitter1 = nullptr;
-    QTreeWidget *TreeView1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *pmnuAddNew = nullptr;
-    QAction *pmnuEdit = nullptr;
-    QAction *pmnuDelete = nullptr;
-    QAction *pmnuMerge = nullptr;
-    QAction *pmnuPrint = nullptr;
-    QAction *pmnuExpand = nullptr;
-    QAction *pmnuCollapse = nullptr;
-    QFrame *Panel1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit2 = nullptr;
-    QLineEdit *Edit3 = nullptr;
-    QPushButton *PAddBtn = nullptr;
-    QPushButton *PSaveBtn = nullptr;
-    QPushButton *PCloseBtn = nullptr;
 
     // Tabs.
     QTabWidget *TabControl1 = nullptr;
@@ -250,8 +233,6 @@ public:
     QAction *MenuItem7 = nullptr;
 
     QTimer *Timer1 = nullptr;
-    QPixmap Image1; // up arrow of a holding line
-    QPixmap Image2; // down arrow
 
     // Table stores (the files they work on are fixed when they are opened).
     TableStore *ClientDataSet1 = nullptr;  // holdings, Summary.cds
@@ -275,12 +256,9 @@ public:
     QString SRCHMUTFD2;
     HttpClient *NetHTTP1 = nullptr;
     HttpResult LRESPONSE;
-    bool RENMPRMPT_FLG = false;
 
     // Shared state.
     bool FIRSTTIME_FLG = true;
-    QString CURRENT_ACCOUNT;
-    QString FIRST_ACCOUNT;
     QString ROOTPATH;
     QString FILE_DELIM;
     QChar FILE_DELIM2;
@@ -327,16 +305,11 @@ public:
     bool OpenOptionsFile();
 
     // Account tree.
-    void BuildAccountTree();
+    AccountsPane *accountsPane() const { return m_accountsPane; }
+    // The account the window shows.
+    QString currentAccount() const;
+    // The account lines and their holding lines read again.
     void AddHoldingLines();
-    void AddHoldingLine();
-    int FindAccountLine(const QString &number) const;
-    int SelectedAccountLine() const;
-    // The account of a "New Account" line that was never saved: no account yet.
-    bool isUnsavedAccount(const QString &number) const;
-    // Chooses the line-th account line as a click would.
-    void selectAccountLine(int line);
-    void StartNewAccount();
     // After a merge: the tables read again and the current account shown with its copies.
     void showAccountsAfterMerge();
     // The lot rule over the transactions shown, without the status notes of a single edit.
@@ -394,6 +367,8 @@ public:
     bool quoteRunning() const { return !m_quoteRun.isNull(); }
     bool isRetrievingNames() const { return m_retrievingNames; }
     void setRetrievingNames(bool on) { m_retrievingNames = on; }
+    // The name window, working on the holdings shown.
+    TReName1 *createNameWindow();
     // How many holdings' pages a run fetches ahead at once (1: one at a time).
     void setQuoteConcurrency(int lookups) { m_quoteConcurrency = lookups; }
     // The clock the automatic quote counts with; tests replace it.
@@ -416,15 +391,7 @@ public slots:
     void FormClose();
     void Timer1Timer();
 
-    // Account tree.
-    void TreeView1Click();
-    void TNewBtnClick();
-    void PSaveBtnClick();
-    void PCloseBtnClick();
-    void pmnuEditClick();
-    void pmnuDeleteClick();
-    void pmnuExpandClick();
-    void pmnuCollapseClick();
+    // Accounts.
     void ClientDataSet1AfterPost();
     void TMergeBtnClick();
     void TArchiveBtnClick();
@@ -581,14 +548,16 @@ private:
     std::pair<const TableStore *, int> transactionHolding() const;
     QVariant transactionHoldingValue(const QString &field) const;
     void refreshHoldingLine();
-    // A tree line for every holding the store shows; leaves the store and the current account on
-    // its first row.
-    void addEveryHoldingLine();
     void setRowButtonsEnabled(bool enabled);
     // The action of a tool-bar button's command: its menu entry's where it has one.
     QAction *command(const QAbstractButton *button) const { return m_commands.value(button); }
     void setCommandsEnabled(std::initializer_list<const QAbstractButton *> buttons, bool enabled);
-    void makeArrowPictures();
+    void createAccountsPane();
+    // The window follows the account tree: what a click on it starts, the account it leaves and
+    // the one it shows.
+    void accountTreeClicked();
+    void leaveAccount(const QString &account);
+    void showAccount(const QString &account, const QString &text);
     void placePurchasePanels();
     void setQuoteControlsEnabled(bool enabled);
     // History.cds read in the background: the busy indicator shows meanwhile, and a wait for it
@@ -636,6 +605,7 @@ private:
     PostWriter *m_postWriter = nullptr;
     Stores *m_stores = nullptr;
     GraphsTab *m_graphs = nullptr;
+    AccountsPane *m_accountsPane = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;
@@ -672,5 +642,4 @@ private:
         QString holding; // account and symbol of the holding it tells of
     };
     QList<StatusNote> m_statusNotes;
-    QString m_editedAccount; // the account the account panel was filled from; empty for a new one
 };

@@ -1,6 +1,7 @@
 // The main window's controls, built in code with the names the handlers and tests use.
 #include "gui/app/Tillwick.h"
 
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/CommandButton.h"
 #include "gui/app/HuePicker.h"
 #include "gui/app/Options.h"
@@ -42,11 +43,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *label(const QString &text, QWidget *parent, const char *name)
-{
-    return named(new QLabel(text, parent), name);
-}
-
 // The small "X" that closes a floating panel; no padding, so the letter fits.
 QPushButton *closeBox(QWidget *parent, const char *name)
 {
@@ -54,13 +50,6 @@ QPushButton *closeBox(QWidget *parent, const char *name)
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; min-width: 0px; }"));
     button->setFixedSize(28, 24);
     return button;
-}
-
-QLineEdit *editBox(QWidget *parent, const char *name, const QString &accessibleName)
-{
-    auto *edit = named(new QLineEdit(parent), name);
-    edit->setAccessibleName(accessibleName);
-    return edit;
 }
 } // namespace
 
@@ -86,7 +75,12 @@ void TTillwick1::createToolBar()
         const char *commandName;
     };
     const Button buttons[] = {
-            {&TNewBtn, "TNewBtn", "New Account", "Create New Account", pmnuAddNew, nullptr},
+            {&TNewBtn,
+             "TNewBtn",
+             "New Account",
+             "Create New Account",
+             m_accountsPane->addNewAction(),
+             nullptr},
             {&TSaveBtn, "TSaveBtn", "Save", "Save Changes to File", nullptr, "actSave"},
             {&TAddRowBtn, "TAddRowBtn", "Add Row", "Add new Row to Add another Equity", pmnuAddRow, nullptr},
             {&TDelBtn, "TDelBtn", "Delete", "Remove Current Row", pmnuDelete1, nullptr},
@@ -106,8 +100,13 @@ void TTillwick1::createToolBar()
             {&TUpBtn, "TUpBtn", "Up", "Move up one Row", nullptr, "actUp"},
             {&TDwnBtn, "TDwnBtn", "Down", "Move down one Row", nullptr, "actDown"},
             {&TSortBtn, "TSortBtn", "Sort", "Sort by Name or Sort by Symbol", nullptr, "actSort"},
-            {&TPrintBtn, "TPrintBtn", "Print", "Print Equity Summary", pmnuPrint, nullptr},
-            {&TMergeBtn, "TMergeBtn", "Merge", "Merge two Accounts", pmnuMerge, nullptr},
+            {&TPrintBtn,
+             "TPrintBtn",
+             "Print",
+             "Print Equity Summary",
+             m_accountsPane->printAction(),
+             nullptr},
+            {&TMergeBtn, "TMergeBtn", "Merge", "Merge two Accounts", m_accountsPane->mergeAction(), nullptr},
             {&TRenameBtn, "TRenameBtn", "Rename", "Rename Equities in current Account", nullptr, "actRename"},
             {&TMenuBtn, "TMenuBtn", "Menu", "Display Menu with more Options", nullptr, "actMenu"},
             {&TClcAveCst, "TClcAveCst", "Ave Cost", "Calculate Average Costs", nullptr, "actAveCost"},
@@ -154,50 +153,7 @@ void TTillwick1::createToolBar()
 void TTillwick1::createAccountColumn()
 {
     Splitter1 = named(new QSplitter(Qt::Horizontal, this), "Splitter1");
-    auto *column = new QWidget(Splitter1);
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = named(new QTreeWidget(column), "TreeView1");
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setAlternatingRowColors(true);
-    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    TreeView1->setIconSize(QSize(16, 16));
-    TreeView1->setAccessibleName(tr("Accounts"));
-    TreeView1->setStyleSheet(QStringLiteral("QTreeView::item { height: 32px; }"));
-    columnLayout->addWidget(TreeView1);
-
-    // The account panel stands over the tree; a child of the window, so it can be dragged anywhere.
-    Panel1 = panel(this, "Panel1");
-    auto *form = new QVBoxLayout(Panel1);
-    Label2 = label(QStringLiteral("Enter Account  Number"), Panel1, "Label2");
-    Edit1 = editBox(Panel1, "Edit1", QStringLiteral("Enter Account Number"));
-    Label4 = label(QStringLiteral("Enter Account Name"), Panel1, "Label4");
-    Edit2 = editBox(Panel1, "Edit2", QStringLiteral("Enter Account Name"));
-    Label3 = label(QStringLiteral("Enter Account Description"), Panel1, "Label3");
-    Edit3 = editBox(Panel1, "Edit3", QStringLiteral("Enter Account Description"));
-    Label2->setBuddy(Edit1);
-    Label4->setBuddy(Edit2);
-    Label3->setBuddy(Edit3);
-    for (QWidget *w : {static_cast<QWidget *>(Label2),
-                       static_cast<QWidget *>(Edit1),
-                       static_cast<QWidget *>(Label4),
-                       static_cast<QWidget *>(Edit2),
-                       static_cast<QWidget *>(Label3),
-                       static_cast<QWidget *>(Edit3)})
-        form->addWidget(w);
-    auto *buttons = new QHBoxLayout;
-    PAddBtn = named(new QPushButton(QStringLiteral("Add"), Panel1), "PAddBtn");
-    PSaveBtn = named(new QPushButton(QStringLiteral("Save"), Panel1), "PSaveBtn");
-    PCloseBtn = named(new QPushButton(QStringLiteral("Close"), Panel1), "PCloseBtn");
-    buttons->addWidget(PAddBtn);
-    buttons->addWidget(PSaveBtn);
-    buttons->addWidget(PCloseBtn);
-    form->addLayout(buttons);
-    Panel1->setGeometry(4, 40, 232, 230);
-    Panel1->hide();
-
-    column->setMinimumWidth(160);
-    Splitter1->addWidget(column);
+    Splitter1->addWidget(m_accountsPane->column());
 }
 
 void TTillwick1::createQuotesTab()
@@ -505,17 +461,6 @@ void TTillwick1::createMenus()
     MenuItem7 = named(file->addAction(QStringLiteral("Quit")), "MenuItem7");
     MenuItem7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    pmnuAddNew = named(PopupMenu1->addAction(QStringLiteral("Add New Account")), "pmnuAddNew");
-    pmnuEdit = named(PopupMenu1->addAction(QStringLiteral("Edit Account Information")), "pmnuEdit");
-    pmnuDelete = named(PopupMenu1->addAction(QStringLiteral("Delete Account")), "pmnuDelete");
-    PopupMenu1->addSeparator();
-    pmnuMerge = named(PopupMenu1->addAction(QStringLiteral("Merge Accounts")), "pmnuMerge");
-    pmnuPrint = named(PopupMenu1->addAction(QStringLiteral("Print Accounts")), "pmnuPrint");
-    PopupMenu1->addSeparator();
-    pmnuExpand = named(PopupMenu1->addAction(QStringLiteral("Expand Account View")), "pmnuExpand");
-    pmnuCollapse = named(PopupMenu1->addAction(QStringLiteral("Collapse Account View")), "pmnuCollapse");
-
     PopupMenu2 = named(new QMenu(this), "PopupMenu2");
     pmnuDelete1 = named(PopupMenu2->addAction(QStringLiteral("Delete Stock")), "pmnuDelete1");
     pmnuDeleteAll1
@@ -535,37 +480,4 @@ void TTillwick1::createMenus()
     pmnuSplit = named(PopupMenu3->addAction(QStringLiteral("Split")), "pmnuSplit");
     PopupMenu3->addSeparator();
     pmnuDate = named(PopupMenu3->addAction(QStringLiteral("Select Transaction Date")), "pmnuDate");
-}
-
-void TTillwick1::makeArrowPictures()
-{
-    const auto arrow = [](bool up, const QColor &colour) {
-        QPixmap picture(16, 16);
-        picture.fill(Qt::transparent);
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        if (up) {
-            path.moveTo(8, 2);
-            path.lineTo(14, 10);
-            path.lineTo(10, 10);
-            path.lineTo(10, 14);
-            path.lineTo(6, 14);
-            path.lineTo(6, 10);
-            path.lineTo(2, 10);
-        } else {
-            path.moveTo(8, 14);
-            path.lineTo(14, 6);
-            path.lineTo(10, 6);
-            path.lineTo(10, 2);
-            path.lineTo(6, 2);
-            path.lineTo(6, 6);
-            path.lineTo(2, 6);
-        }
-        path.closeSubpath();
-        p.fillPath(path, colour);
-        return picture;
-    };
-    Image1 = arrow(true, QColor(0x1e, 0x9e, 0x3a));
-    Image2 = arrow(false, QColor(0xd0, 0x30, 0x30));
 }

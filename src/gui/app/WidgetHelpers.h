@@ -2,7 +2,9 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QLatin1String>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <initializer_list>
@@ -13,6 +15,18 @@ T *named(T *object, const char *name)
 {
     object->setObjectName(QLatin1String(name));
     return object;
+}
+
+inline QLabel *label(const QString &text, QWidget *parent, const char *name)
+{
+    return named(new QLabel(text, parent), name);
+}
+
+inline QLineEdit *editBox(QWidget *parent, const char *name, const QString &accessibleName)
+{
+    auto *edit = named(new QLineEdit(parent), name);
+    edit->setAccessibleName(accessibleName);
+    return edit;
 }
 
 // A panel that floats over its parent's controls until it is closed.

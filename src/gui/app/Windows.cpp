@@ -40,7 +40,7 @@ void CreateWindows()
     PrntPrmt1 = new TPrntPrmt1(Tillwick1, Tillwick1->stores(), Tillwick1->Timer1);
     SelectDate1
             = new TSelectDate1(Tillwick1, *Tillwick1->stores(), [] { Tillwick1->graphs()->ChartSetup(); });
-    ReName1 = new TReName1(Tillwick1);
+    ReName1 = Tillwick1->createNameWindow();
     MergeAcc1 = new TMergeAcc1(Tillwick1,
                                *Tillwick1->stores(),
                                Tillwick1->postWriter(),

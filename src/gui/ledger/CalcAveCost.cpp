@@ -146,7 +146,7 @@ bool TTillwick1::CalcAccountAveCosts()
 void TTillwick1::TClcAveCstClick()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
+    ClientDataSet1->setFilter(accountFilter(currentAccount()));
     ClientDataSet1->first();
     if (CalcAccountAveCosts())
         ClientDataSet1->write();

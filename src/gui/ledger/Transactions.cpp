@@ -3,6 +3,7 @@
 #include "core/data/DateText.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
@@ -122,19 +123,12 @@ void TTillwick1::refreshHoldingLine()
 {
     // The tree's line of the holding follows its new quantity and figures, as the grid does.
     const auto [store, row] = transactionHolding();
-    const int at = store ? FindAccountLine(
-                           store->valueAt(row, store->fieldIndex(QStringLiteral("AccountNo"))).toString())
-                         : -1;
-    if (at < 0)
+    if (!store)
         return;
-    const QString symbol = store->valueAt(row, store->fieldIndex(QStringLiteral("Symbol"))).toString();
-    QTreeWidgetItem *account = TreeView1->topLevelItem(at);
-    for (int i = 0; i < account->childCount(); ++i) {
-        if (account->child(i)->data(0, kTreeLineKeyRole).toString() == symbol) {
-            account->child(i)->setText(0, holdingLineText(*store, row));
-            return;
-        }
-    }
+    m_accountsPane->setHoldingLineText(
+            store->valueAt(row, store->fieldIndex(QStringLiteral("AccountNo"))).toString(),
+            store->valueAt(row, store->fieldIndex(QStringLiteral("Symbol"))).toString(),
+            holdingLineText(*store, row));
 }
 
 void TTillwick1::startTransaction()

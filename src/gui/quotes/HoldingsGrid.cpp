@@ -5,6 +5,7 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/HoldingFigures.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
@@ -21,8 +22,8 @@
 void TTillwick1::ClientDataSet1NewRecord()
 {
     TableStore &s = *ClientDataSet1;
-    s.setValue(QStringLiteral("FrstAccountNo"), FIRST_ACCOUNT);
-    s.setValue(QStringLiteral("AccountNo"), CURRENT_ACCOUNT);
+    s.setValue(QStringLiteral("FrstAccountNo"), m_accountsPane->firstAccount());
+    s.setValue(QStringLiteral("AccountNo"), currentAccount());
     s.setValue(QStringLiteral("Symbol"), QString(QLatin1String("")));
     s.setValue(QStringLiteral("Name"), QString(QLatin1String("")));
     for (const char *field : {"Quantity", "Price", "Extension", "AveCost", "Difference", "PercentDiff"})
@@ -72,7 +73,7 @@ void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
         const double quantity = numberAt(*ClientDataSet1, ARow, u"Quantity");
         if (ACol == HoldingColumn::Price)
             WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
-        CalcAccountTotals(CURRENT_ACCOUNT);
+        CalcAccountTotals(currentAccount());
         if (RDHIST2->isChecked())
             AddHistoryRecord();
     }
@@ -96,12 +97,12 @@ void TTillwick1::TAddRowBtnClick()
     if (TabControl1->currentWidget() != TabItem1)
         return;
     // A tab change enables every button; a holding without an account would show nowhere.
-    if (CURRENT_ACCOUNT.isEmpty()) {
+    if (currentAccount().isEmpty()) {
         MessageBox::warning(
                 this, tr("Tillwick"), tr("Add or choose an account first: a holding belongs to one."));
         return;
     }
-    if (isUnsavedAccount(CURRENT_ACCOUNT)) {
+    if (m_accountsPane->isUnsavedAccount(currentAccount())) {
         MessageBox::warning(this, tr("Tillwick"), tr("Save the account first, then add rows to it."));
         return;
     }
@@ -209,7 +210,7 @@ void TTillwick1::TDelBtnClick()
     if (TabControl1->currentWidget() != TabItem1)
         return;
     if (ClientDataSet1->recordCount() == 0) {
-        pmnuDeleteClick();
+        m_accountsPane->pmnuDeleteClick();
         return;
     }
     const QVariant symbol = ClientDataSet1->value(QStringLiteral("Symbol"));

@@ -6,6 +6,7 @@
 #include "core/quotes/PriceLookup.h"
 #include "core/quotes/PriceText.h"
 #include "core/quotes/ServiceUrls.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
@@ -41,7 +42,7 @@ void TTillwick1::setQuoteControlsEnabled(bool enabled)
                         TAllQtBtn},
                        enabled);
     TabControl1->setEnabled(enabled);
-    TreeView1->setEnabled(enabled);
+    m_accountsPane->tree()->setEnabled(enabled);
 }
 
 bool TTillwick1::refusedDuringQuoteRun()
@@ -78,7 +79,7 @@ void TTillwick1::TAllQtBtnClick()
         return;
     WKTOTAL4 = 0;
     m_unpricedSymbols.clear();
-    TreeView1->collapseAll();
+    m_accountsPane->pmnuCollapseClick();
     ALLQUOTES_FLG = true;
     m_allQuotesNext = 0;
     quoteNextAccount();
@@ -89,8 +90,8 @@ void TTillwick1::quoteNextAccount()
     if (m_allQuotesNext < 0)
         return; // the round was ended
     const int line = m_allQuotesNext++;
-    if (line < TreeView1->topLevelItemCount()) {
-        selectAccountLine(line);
+    if (line < m_accountsPane->tree()->topLevelItemCount()) {
+        m_accountsPane->selectAccountLine(line);
         quoteAccount();
         return;
     }
@@ -195,7 +196,7 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
     Label11->setText(text(HoldingColumn::Extension) + QStringLiteral(" - ") + text(HoldingColumn::Quantity)
                      + QStringLiteral(" x ") + text(HoldingColumn::AveCost).left(8) + QStringLiteral(" = ")
                      + text(HoldingColumn::Difference).left(8));
-    CalcAccountTotals(CURRENT_ACCOUNT);
+    CalcAccountTotals(currentAccount());
     noteUnpriced(s);
     StringGrid1->setReadOnly(false);
     StringGrid2->setReadOnly(false);
@@ -217,10 +218,30 @@ void TTillwick1::forgetUnpricedNote()
     m_unpricedNote.clear();
 }
 
+TReName1 *TTillwick1::createNameWindow()
+{
+    TReName1::Hooks hooks;
+    hooks.busy = [this] {
+        return quoteBusy();
+    };
+    hooks.retrieving = [this](bool on) {
+        TQuoteBtn->setEnabled(!on);
+        setRetrievingNames(on);
+    };
+    hooks.cellText = [this](int row, int column) {
+        return StringGrid1->shownText(row, column);
+    };
+    hooks.answered = [this](const HttpResult &answer) {
+        LRESPONSE = answer;
+        Memo1 = QString::fromUtf8(answer.body);
+    };
+    return new TReName1(this, *ClientDataSet1, m_postWriter, NetHTTP1, std::move(hooks));
+}
+
 void TTillwick1::TRenameBtnClick()
 {
-    if (!RENMPRMPT_FLG)
-        ReName1 = new TReName1(this);
+    if (!ReName1)
+        ReName1 = createNameWindow();
     ReName1->show();
     ReName1->raise();
 }

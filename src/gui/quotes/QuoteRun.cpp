@@ -10,6 +10,7 @@
 #include "core/quotes/PriceText.h"
 #include "core/quotes/QuotePrefetcher.h"
 #include "core/quotes/ServiceUrls.h"
+#include "gui/accounts/AccountsPane.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
@@ -53,7 +54,7 @@ void QuoteRun::start()
 {
     TTillwick1 *w = m_window;
     m_batch.emplace(w->postWriter());
-    m_account = w->CURRENT_ACCOUNT;
+    m_account = w->currentAccount();
     // All Quotes tells of every account's misses at its end.
     if (!w->ALLQUOTES_FLG)
         w->m_unpricedSymbols.clear();
@@ -231,10 +232,10 @@ void TTillwick1::endQuoteRun(const QString &account)
 void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximized)
 {
     TableStore &s = *ClientDataSet1;
-    BuildAccountTree();
+    m_accountsPane->BuildAccountTree();
     s.setFilter(QString());
     AddHoldingLines();
-    CURRENT_ACCOUNT = account;
+    m_accountsPane->setCurrentAccount(account);
     s.setFilter(accountFilter(account));
     StringGrid1Click();
     // Moving to the holding cleared the notes of the run: the misses stay told.

@@ -2,10 +2,8 @@
 
 #include "core/data/TableStore.h"
 #include "core/quotes/HttpClient.h"
-#include "gui/app/Tillwick.h"
 #include "gui/app/WidgetHelpers.h"
 #include "gui/app/Windows.h"
-#include "gui/binding/StringGrid.h"
 #include "gui/help/HelpWin.h"
 #include "gui/quotes/GridColumns.h"
 
@@ -16,9 +14,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TReName1::TReName1(TTillwick1 *main)
-    : QDialog(main)
-    , m_main(main)
+TReName1::TReName1(QWidget *parent, TableStore &holdings, PostWriter *writer, HttpClient *http, Hooks hooks)
+    : QDialog(parent)
+    , m_holdings(holdings)
+    , m_writer(writer)
+    , m_http(http)
+    , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("ReName1"));
     setWindowTitle(QStringLiteral(" Retrieve Names for Stocks and Funds"));
@@ -51,7 +52,6 @@ TReName1::TReName1(TTillwick1 *main)
 void TReName1::FormCreate()
 {
     // The program's style sheet is set on the application, so this window has it already.
-    m_main->RENMPRMPT_FLG = true;
 }
 
 void TReName1::FormShow() {}
@@ -79,37 +79,34 @@ void TReName1::HelpBtnClick()
 
 void TReName1::RetrieveNames()
 {
-    TTillwick1 *w = m_main;
-    if (w->quoteBusy())
+    if (m_hooks.busy())
         return;
-    w->setRetrievingNames(true);
+    m_hooks.retrieving(true);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    w->TQuoteBtn->setEnabled(false);
 
     // The walk goes by the holdings' ids, so no order has to change for it: the holdings grid
     // and the History tab's grid keep the orders the user chose.
-    m_batch.emplace(w->postWriter());
-    const TableStore &s = *w->ClientDataSet1;
+    m_batch.emplace(m_writer);
+    const TableStore &s = m_holdings;
     m_pending.clear();
     for (int row = 0; row < s.rowsShown(); ++row)
         m_pending << s.valueAt(row, s.fieldIndex(u"ID"));
     delete m_lookup;
-    m_lookup = new NameLookup(w->NetHTTP1, NameSource::fromEnvironment(), this);
+    m_lookup = new NameLookup(m_http, NameSource::fromEnvironment(), this);
     connect(m_lookup, &NameLookup::finished, this, &TReName1::nameArrived);
     lookUpNext();
 }
 
 void TReName1::lookUpNext()
 {
-    TTillwick1 *w = m_main;
-    TableStore &s = *w->ClientDataSet1;
+    TableStore &s = m_holdings;
     while (!m_pending.isEmpty()) {
         m_current = m_pending.takeFirst();
         if (!s.locate(QStringLiteral("ID"), m_current))
             continue;
         const int row = s.recNo();
-        const auto text = [w, row](int column) {
-            return w->StringGrid1->shownText(row, column);
+        const auto text = [this, row](int column) {
+            return m_hooks.cellText(row, column);
         };
         if (RDName1->isChecked() && !text(HoldingColumn::Name).trimmed().isEmpty())
             continue;
@@ -123,16 +120,14 @@ void TReName1::lookUpNext()
 
 void TReName1::nameArrived(const NameLookupResult &result)
 {
-    TTillwick1 *w = m_main;
     if (result.failed && !m_retried) {
         m_retried = true;
         m_lookup->start(m_symbol);
         return;
     }
-    w->LRESPONSE = result.last;
-    w->Memo1 = QString::fromUtf8(result.last.body);
+    m_hooks.answered(result.last);
     // The answer finds its holding by its ID: the user may have sorted meanwhile.
-    TableStore &s = *w->ClientDataSet1;
+    TableStore &s = m_holdings;
     if (!result.failed && result.name && s.locate(QStringLiteral("ID"), m_current) && s.edit()) {
         s.setValue(QStringLiteral("Name"), *result.name);
         s.post();
@@ -152,7 +147,6 @@ void TReName1::stopRetrieving()
 void TReName1::endRetrieval()
 {
     QGuiApplication::restoreOverrideCursor();
-    m_main->TQuoteBtn->setEnabled(true);
-    m_main->setRetrievingNames(false);
+    m_hooks.retrieving(false);
     m_batch.reset();
 }

@@ -7,12 +7,14 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
+class HttpClient;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
-class TTillwick1;
+class TableStore;
 
 // The name window: fills the names of the current account's holdings, the blank ones or all.
 class TReName1 : public QDialog
@@ -20,7 +22,15 @@ class TReName1 : public QDialog
     Q_OBJECT
 
 public:
-    explicit TReName1(TTillwick1 *main);
+    struct Hooks
+    {
+        std::function<bool()> busy;                           // a quote run or retrieval goes on
+        std::function<void(bool)> retrieving;                 // the retrieval starts (true) or ends
+        std::function<QString(int row, int column)> cellText; // as the holdings grid shows it
+        std::function<void(const HttpResult &)> answered;     // the last answer, kept for a look
+    };
+    // Names go to the holdings the holdings table shows.
+    TReName1(QWidget *parent, TableStore &holdings, PostWriter *writer, HttpClient *http, Hooks hooks);
 
     QGroupBox *GroupBox1 = nullptr;
     QRadioButton *RDName1 = nullptr;
@@ -49,7 +59,10 @@ private:
     void nameArrived(const NameLookupResult &result);
     void endRetrieval();
 
-    TTillwick1 *m_main;
+    TableStore &m_holdings;
+    PostWriter *m_writer;
+    HttpClient *m_http;
+    Hooks m_hooks;
     NameLookup *m_lookup = nullptr;
     // The holdings are taken first, so a name always goes to the holding whose symbol was sent.
     QList<QVariant> m_pending; // ids

@@ -70,5 +70,5 @@ void TTillwick1::TTotalBtnClick()
 
 void TTillwick1::TClcTotBtnClick()
 {
-    CalcAccountTotals(CURRENT_ACCOUNT);
+    CalcAccountTotals(currentAccount());
 }

@@ -1,0 +1,124 @@
+// The window follows the account tree: the account it shows, merges and new holding lines.
+#include "core/data/AccountLine.h"
+#include "core/data/TableStore.h"
+#include "core/data/TextHelpers.h"
+#include "gui/accounts/AccountsPane.h"
+#include "gui/accounts/MergeAcc.h"
+#include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
+#include "gui/ledger/GraphsTab.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+void TTillwick1::createAccountsPane()
+{
+    AccountsPane::Hooks hooks;
+    hooks.openAccounts = [this] {
+        return OpenAccountsFile();
+    };
+    hooks.confirm = [this](const QString &text) {
+        return confirm(text);
+    };
+    // A disabled Quote button means a run is busy with the holdings shown; an account without
+    // holdings (buttons disabled since start-up) can always be left.
+    hooks.mayChooseAccount = [this] {
+        return TQuoteBtn->isEnabled() || ClientDataSet1->recordCount() == 0;
+    };
+    m_accountsPane = new AccountsPane(*m_stores, this, std::move(hooks));
+    connect(m_accountsPane, &AccountsPane::treeClicked, this, &TTillwick1::accountTreeClicked);
+    connect(m_accountsPane, &AccountsPane::accountLeaving, this, &TTillwick1::leaveAccount);
+    connect(m_accountsPane, &AccountsPane::accountChosen, this, &TTillwick1::showAccount);
+    // With an account saved, holdings can be added to it.
+    connect(m_accountsPane, &AccountsPane::accountSaved, this, &TTillwick1::EnableRowButtons);
+    connect(m_accountsPane,
+            &AccountsPane::accountsListed,
+            this,
+            [this](const QStringList &names, double total) {
+                CMBSTRTACCNT->clear();
+                CMBSTRTACCNT->addItems(names);
+                CMBSTRTACCNT->setCurrentIndex(-1); // the list starts with no entry chosen
+                if (FIRSTTIME_FLG)
+                    WKACCNTOT = total;
+            });
+}
+
+QString TTillwick1::currentAccount() const
+{
+    return m_accountsPane->currentAccount();
+}
+
+void TTillwick1::AddHoldingLines()
+{
+    if (m_accountsPane->AddHoldingLines())
+        SetupGrid1();
+}
+
+void TTillwick1::accountTreeClicked()
+{
+    if (!ClientDataSet1->isOpen())
+        OpenDataFile();
+    FOCUSEDCONTROL = QStringLiteral("TreeView1");
+    WKTOTAL1 = WKTOTAL2 = 0;
+}
+
+void TTillwick1::leaveAccount(const QString &account)
+{
+    clearStatusNotes();
+    ClientDataSet1->first();
+    CalcAccountTotals(account);
+}
+
+void TTillwick1::showAccount(const QString &account, const QString &text)
+{
+    m_graphs->followAccount(account);
+    setWindowTitle(QStringLiteral("Tillwick - ") + text);
+    ClientDataSet1->setFilter(accountFilter(account));
+    ClientDataSet6->setFilter(accountFilter(account));
+    StringGrid4Click();
+    StringGrid5Click();
+    // With an account chosen, holdings can be added, and Delete removes an empty account.
+    EnableRowButtons();
+
+    ClientDataSet1->first();
+    CalcAccountTotals(account);
+    WKTOTAL1 = WKTOTAL2 = WKTOTAL3;
+}
+
+void TTillwick1::ClientDataSet1AfterPost()
+{
+    if (ADD_FLG)
+        m_accountsPane->AddHoldingLine();
+    ADD_FLG = false;
+}
+
+void TTillwick1::TMergeBtnClick()
+{
+    MergeAcc1->show();
+    MergeAcc1->raise();
+}
+
+void TTillwick1::showAccountsAfterMerge()
+{
+    const QString current = currentAccount();
+    for (TableStore *store : {ClientDataSet1, ClientDataSet6, ClientDataSet2, ClientDataSet3})
+        store->close();
+    OpenDataFile();
+    OpenDataFile2();
+    OpenDataFile3();
+    // Show the current account again, its copied holdings hanging in the tree.
+    m_accountsPane->BuildAccountTree();
+    ClientDataSet1->setFilter(QString());
+    AddHoldingLines();
+    m_accountsPane->setCurrentAccount(current);
+    const int line = m_accountsPane->FindAccountLine(current);
+    if (line >= 0)
+        m_accountsPane->selectAccountLine(line);
+}
+
+bool TTillwick1::recalculateShownHoldingQuietly()
+{
+    const QScopedValueRollback quiet(SKIP_FLG, true);
+    return CalcAveCost();
+}
