@@ -4,13 +4,13 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "gui/accounts/MergeAcc.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
 #include "gui/seams/MessageBox.h"
 
-#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QLineEdit>
@@ -47,15 +47,15 @@ void TTillwick1::BuildAccountTree()
         CURRENT_ACCOUNT = ClientDataSet4->value(QStringLiteral("AccountNo")).toString();
         FIRST_ACCOUNT = ClientDataSet4->value(QStringLiteral("FrstAccountNo")).toString();
     }
-    CMBSTRTACCNT->clear();
+    QStringList names;
     for (ClientDataSet4->first(); !ClientDataSet4->eof(); ClientDataSet4->next()) {
         keyedLine(new QTreeWidgetItem(TreeView1, {accountLineText(*ClientDataSet4)}),
                   ClientDataSet4->value(QStringLiteral("AccountNo")).toString());
-        CMBSTRTACCNT->addItem(ClientDataSet4->value(QStringLiteral("AccountName")).toString());
+        names.append(ClientDataSet4->value(QStringLiteral("AccountName")).toString());
         if (FIRSTTIME_FLG)
             WKACCNTOT += ClientDataSet4->value(QStringLiteral("Total")).toDouble();
     }
-    CMBSTRTACCNT->setCurrentIndex(-1); // the list starts with no entry chosen
+    m_options->setStartAccounts(names);
     ClientDataSet4->first();
     ClientDataSet4->close();
 }
@@ -313,6 +313,17 @@ void TTillwick1::selectAccountLine(int line)
     item->setSelected(true);
     TreeView1->setCurrentItem(item);
     TreeView1Click();
+}
+
+void TTillwick1::startAtAccount(const QString &name)
+{
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+        if (splitAccountLine(TreeView1->topLevelItem(i)->text(0)).name.trimmed() != name)
+            continue;
+        selectAccountLine(i);
+        TreeView1->setFocus();
+        break;
+    }
 }
 
 void TTillwick1::showAccountsAfterMerge()

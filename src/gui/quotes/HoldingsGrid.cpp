@@ -5,6 +5,7 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/HoldingFigures.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
@@ -15,7 +16,6 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 
 void TTillwick1::ClientDataSet1NewRecord()
@@ -73,7 +73,7 @@ void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
         if (ACol == HoldingColumn::Price)
             WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
         CalcAccountTotals(CURRENT_ACCOUNT);
-        if (RDHIST2->isChecked())
+        if (m_options->historyOnQuote())
             AddHistoryRecord();
     }
     SAVETOFILE_FLG = true;
