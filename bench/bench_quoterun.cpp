@@ -7,6 +7,7 @@
 // Usage: bench_quoterun [history rows]   (default 1000000, as bench_ledger)
 #include "BenchNames.h"
 #include "BenchSupport.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/binding/StringGrid.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -19,7 +20,6 @@
 #include <QHash>
 #include <QMetaEnum>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -493,7 +493,7 @@ RunResult Bench::run(QuoteSite &site, int lookups)
         stopWindows();
         return r;
     }
-    if (!Tillwick1->RDHIST2->isChecked())
+    if (!Tillwick1->options()->historyOnQuote())
         std::fprintf(stderr, "history on quote is off: the run writes no history\n");
     if (lookups > 0)
         Tillwick1->setQuoteConcurrency(lookups);

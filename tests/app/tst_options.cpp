@@ -4,6 +4,7 @@
 #include "core/data/TableStore.h"
 #include "gui/accounts/AccountsPane.h"
 #include "gui/app/HuePicker.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
@@ -99,17 +100,17 @@ void TestOptions::intervalComesBackAfterRestart()
     control<QCheckBox>("CheckBox4")->setChecked(true);
     save();
     // Switched on in this session: the chosen interval, not a quote run every second.
-    QCOMPARE(Tillwick1->TIMER_INTERVAL, stored);
+    QCOMPARE(Tillwick1->options()->timerInterval(), stored);
     control<QComboBox>("CMBTIME")->setCurrentIndex((control<QComboBox>("CMBTIME")->currentIndex() + 1)
                                                    % control<QComboBox>("CMBTIME")->count());
     save();
-    QCOMPARE(Tillwick1->TIMER_INTERVAL, stored); // a new interval waits for the next start
+    QCOMPARE(Tillwick1->options()->timerInterval(), stored); // a new interval waits for the next start
     control<QComboBox>("CMBTIME")->setCurrentText(entry);
     save();
     app.restart();
     QCOMPARE(control<QComboBox>("CMBTIME")->currentText(), entry);
-    QCOMPARE(Tillwick1->TIMER_INTERVAL, stored);
-    QVERIFY(Tillwick1->USE_TIMER_FLG);
+    QCOMPARE(Tillwick1->options()->timerInterval(), stored);
+    QVERIFY(Tillwick1->options()->useTimer());
 }
 
 void TestOptions::displayAllNeedsAutomaticQuotes_data()
@@ -127,10 +128,10 @@ void TestOptions::displayAllNeedsAutomaticQuotes()
     control<QCheckBox>("CheckBox4")->setChecked(automatic);
     save();
     // No interval chosen: the shortest offered, never a run at every tick.
-    QCOMPARE(Tillwick1->TIMER_INTERVAL, automatic ? 30 : 0);
+    QCOMPARE(Tillwick1->options()->timerInterval(), automatic ? 30 : 0);
     app.restart();
     QCOMPARE(control<QCheckBox>("CheckBox5")->isChecked(), automatic);
-    QCOMPARE(Tillwick1->USE_TIMER_FLG, automatic);
+    QCOMPARE(Tillwick1->options()->useTimer(), automatic);
 }
 
 void TestOptions::styleSetsGridTextColour()
@@ -138,12 +139,12 @@ void TestOptions::styleSetsGridTextColour()
     AppSession app;
     openOptionsTab();
     chooseStyle(QStringLiteral("Jet"));
-    QCOMPARE(Tillwick1->STYLE_NAME, QStringLiteral("Jet"));
+    QCOMPARE(Tillwick1->options()->styleName(), QStringLiteral("Jet"));
     QCOMPARE(Tillwick1->fontColor().rgba(), 0xFFFF0000u);
     QCOMPARE(gridTextColour(), 0xFFFF0000u);
     QVERIFY(qApp->styleSheet().size() > 0);
     chooseStyle(QStringLiteral("Gray"));
-    QCOMPARE(Tillwick1->STYLE_INDEX, 28);
+    QCOMPARE(Tillwick1->options()->styleIndex(), 28);
     QCOMPARE(Tillwick1->fontColor().rgba(), 0xFFFF0000u); // Gray keeps the colour there was
     chooseStyle(QStringLiteral("Light"));
     QCOMPARE(gridTextColour(), 0xFF000080u);
@@ -156,13 +157,13 @@ void TestOptions::pickerColourWinsAtStart()
     chooseStyle(QStringLiteral("Light"));
     save(); // no colour picked: the options hold none
     app.restart();
-    QCOMPARE(Tillwick1->STYLE_NAME, QStringLiteral("Light"));
+    QCOMPARE(Tillwick1->options()->styleName(), QStringLiteral("Light"));
     QCOMPARE(Tillwick1->fontColor().rgba(), 0xFF000080u); // the style's
     QCOMPARE(gridTextColour(), 0xFF000080u);
     QVERIFY(Tillwick1->stores()->options()->value(QStringLiteral("GrdFontColor")).isNull());
 
     control<HuePicker>("ColorPicker1")->setHue(240);
-    Tillwick1->ColorPicker1Click();
+    Tillwick1->options()->ColorPicker1Click();
     QCOMPARE(gridTextColour(), 0xFF0000FFu);
     save();
     app.restart();
@@ -255,7 +256,7 @@ void TestOptions::geometryOverThreeRuns()
     const QRect placed = Tillwick1->geometry();
     app.restart(); // third run: the place comes back, and the first style is loaded
     QCOMPARE(Tillwick1->size(), placed.size());
-    QCOMPARE(Tillwick1->STYLE_NAME, QStringLiteral("Air"));
+    QCOMPARE(Tillwick1->options()->styleName(), QStringLiteral("Air"));
     QCOMPARE(control<QListWidget>("ListBox1")->currentRow(), 0);
 }
 
@@ -263,7 +264,7 @@ void TestOptions::missingStyleIsToldOnce()
 {
     AppSession app;
     const QString sheet = qApp->styleSheet();
-    Tillwick1->STYLE_PATH = app.dir().filePath(QStringLiteral("nowhere/"));
+    Tillwick1->options()->setStylePath(app.dir().filePath(QStringLiteral("nowhere/")));
     MessageBox::setNextAnswer(QMessageBox::Ok);
     openOptionsTab();
     QVERIFY(MessageBox::lastText().contains(QStringLiteral("Air.Style")));

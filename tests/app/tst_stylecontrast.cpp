@@ -2,6 +2,7 @@
 // tree and the text of the edit boxes read against what they are drawn on, and the style list shows
 // every name whole.
 #include "gui/app/Options.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
@@ -133,10 +134,9 @@ void TestStyleContrast::textReads()
     QFETCH(QString, style);
     QFETCH(QColor, before);
     control<QTabWidget>("TabControl1")->setCurrentWidget(control<QWidget>("TabItem5"));
-    Tillwick1->FONT_COLOR = before;
-    Tillwick1->ApplyGridFontColor();
+    Tillwick1->options()->setFontColor(before);
     chooseStyle(style);
-    QCOMPARE(Tillwick1->STYLE_NAME, style);
+    QCOMPARE(Tillwick1->options()->styleName(), style);
 
     QStringList poor;
     for (const Sample &sample : samples()) {

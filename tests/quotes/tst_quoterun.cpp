@@ -3,6 +3,7 @@
 #include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/quotes/HttpClient.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -584,8 +586,10 @@ void TestQuoteRun::automaticQuoteCountsFromTheEndOfTheLastRun()
     m_server->answer(page("ibm:NYSE"), 200, markerPage("11"));
     QDateTime now(QDate(2026, 1, 5), QTime(10, 0, 0));
     Tillwick1->setClock([&now] { return now; });
-    Tillwick1->USE_TIMER_FLG = true;
-    Tillwick1->TIMER_INTERVAL = 60;
+    // Automatic quotes switched on with a one-minute interval.
+    control<QComboBox>("CMBTIME")->setCurrentText(QStringLiteral("1 Minute"));
+    control<QCheckBox>("CheckBox4")->setChecked(true);
+    Tillwick1->options()->ApplyOptions();
     const auto tickAt = [&now](int second) {
         now = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0)).addSecs(second);
         Tillwick1->Timer1Timer();

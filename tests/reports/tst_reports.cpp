@@ -4,6 +4,7 @@
 #include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/reports/ReportFormat.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
@@ -852,7 +853,7 @@ void TestReports::sameSymbolInTwoAccounts()
            transactionRecord(other, QStringLiteral("IBM"), QStringLiteral("Sale"), 1, 95)},
           {}});
     control<QCheckBox>("CheckBox5")->setChecked(true);
-    Tillwick1->ApplyDisplayAll();
+    Tillwick1->options()->ApplyDisplayAll();
     QCOMPARE(Tillwick1->stores()->holdingsView()->rowsShown(), 2);
     const QList<QStringList> rows = exportCsv(Report::Purchase, QStringLiteral("two.csv"));
     QCOMPARE(rows.size(), 4);

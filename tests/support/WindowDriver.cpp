@@ -49,7 +49,7 @@ void clickAccountLine(int line)
 
 void chooseStyle(const QString &name)
 {
-    QListWidget *list = Tillwick1->ListBox1;
+    QListWidget *list = control<QListWidget>("ListBox1");
     QListWidgetItem *item = list->findItems(name, Qt::MatchExactly).value(0);
     QVERIFY(item);
     list->scrollToItem(item);

@@ -4,11 +4,11 @@
 #include "core/data/TextHelpers.h"
 #include "gui/accounts/AccountsPane.h"
 #include "gui/accounts/MergeAcc.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/ledger/GraphsTab.h"
 
-#include <QComboBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -36,9 +36,7 @@ void TTillwick1::createAccountsPane()
             &AccountsPane::accountsListed,
             this,
             [this](const QStringList &names, double total) {
-                CMBSTRTACCNT->clear();
-                CMBSTRTACCNT->addItems(names);
-                CMBSTRTACCNT->setCurrentIndex(-1); // the list starts with no entry chosen
+                m_options->setStartAccounts(names);
                 if (FIRSTTIME_FLG)
                     WKACCNTOT = total;
             });

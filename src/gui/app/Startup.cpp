@@ -5,6 +5,7 @@
 #include "core/data/TextHelpers.h"
 #include "core/quotes/SearchCodes.h"
 #include "gui/accounts/AccountsPane.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
@@ -12,13 +13,11 @@
 
 #include <QAction>
 #include <QAudioOutput>
-#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QProgressBar>
@@ -52,11 +51,8 @@ bool reportUnreadable(QWidget *parent, TableStore &store, bool ok)
 void TTillwick1::FormCreate()
 {
     FIRSTTIME_FLG = true;
-    SAVETOFILE_FLG = ADD_FLG = USE_TIMER_FLG = SKIP_FLG = false;
-    STYLE_INDEX = 0;
-    FONT_COLOR = QColor(255, 255, 255);
+    SAVETOFILE_FLG = ADD_FLG = SKIP_FLG = false;
     TIME_ACCUM = TIME1 = 0;
-    STYLE_NAME = QStringLiteral("Air");
     const SearchCodes markers = defaultSearchCodes();
     SRCHSTCK1 = markers.SRCHSTCK1;
     SRCHSTCK2 = markers.SRCHSTCK2;
@@ -68,14 +64,13 @@ void TTillwick1::FormCreate()
     ROOTPATH = p.ROOTPATH;
     FILE_DELIM = p.FILE_DELIM;
     FILE_DELIM2 = p.FILE_DELIM2;
-    STYLE_PATH = p.STYLE_PATH;
-    ApplyGridFontColor();
+    m_options->setStylePath(p.STYLE_PATH);
+    m_options->ApplyGridFontColor();
     makeDataFolder(p);
     checkDataFolderWritable();
 
     WKTRANSACTION = QStringLiteral("Purchase");
-    CMBSTRTACCNT->setFixedWidth(220);
-    Edit4->setFixedWidth(220);
+    m_options->setBoxWidth(220);
     FOCUSEDCONTROL = QStringLiteral("StringGrid1");
     LoadAllTables();
     OpenOptionsFile();
@@ -115,7 +110,7 @@ void TTillwick1::FormShow()
     ClientDataSet1->setFilter(accountFilter(currentAccount()));
     // The History tab shows a holding of the account shown, not every record there is. The
     // history may still be loading: its filter applies once the rows are in.
-    ApplyDisplayAll();
+    m_options->ApplyDisplayAll();
     if (!ClientDataSet6->locate(QStringLiteral("AccountNo"), currentAccount()))
         ClientDataSet6->first();
     filterHistoryToHolding();
@@ -123,8 +118,7 @@ void TTillwick1::FormShow()
     if (!ClientDataSet1->value(QStringLiteral("PercentDiff")).isNull())
         WKFRSTTRANDATE = ClientDataSet2->value(QStringLiteral("TransactionDate")).toString();
     m_accountsPane->panel()->move(m_accountsPane->tree()->mapTo(this, QPoint(4, 40)));
-    CMBSTRTACCNT->setFixedWidth(211);
-    Edit4->setFixedWidth(211);
+    m_options->setBoxWidth(211);
     Panel3->hide();
     Panel5->hide();
     Panel6->hide();
@@ -166,9 +160,9 @@ void TTillwick1::TabControl1Change()
         ClientDataSet3->waitForRows(); // the tab shows the whole history or none of it
         if (noHoldings)
             DisableEditButtons();
-    } else if (tab == TabItem5) {
-        if (LoadStyleFile())
-            LoadStyleFile(false);
+    } else if (tab == m_options->page()) {
+        if (m_options->LoadStyleFile())
+            m_options->LoadStyleFile(false);
     }
 }
 
@@ -203,10 +197,7 @@ void TTillwick1::FormResize()
     if (Panel6 && TabItem1)
         Panel6->move(std::max(0, TabItem1->width() - Panel6->width() - 8), 8);
     placePurchasePanels();
-    if (Panel2 && CMBSTRTACCNT && Panel2->width() > 420) {
-        CMBSTRTACCNT->setFixedWidth(Panel2->width() - 210);
-        Edit4->setFixedWidth(Panel2->width() - 210);
-    }
+    m_options->fitBoxes();
 }
 
 void TTillwick1::placePurchasePanels()
@@ -233,10 +224,7 @@ bool TTillwick1::FormCloseQuery()
 
 void TTillwick1::FormClose()
 {
-    WINLEFT = x();
-    WINTOP = y();
-    WINHEIGHT = height();
-    WINWIDTH = width();
+    keepPlace();
     if (!QFile::exists(paths().tablePath(TableFileName::Options)) || !ClientDataSet5->isOpen())
         return;
     if (ClientDataSet5->state() == TableStore::State::Browse && !ClientDataSet5->edit())
@@ -246,6 +234,25 @@ void TTillwick1::FormClose()
     ClientDataSet5->setValue(QStringLiteral("Height"), WINHEIGHT);
     ClientDataSet5->setValue(QStringLiteral("Width"), WINWIDTH);
     ClientDataSet5->post();
+}
+
+WindowPlace TTillwick1::keepPlace()
+{
+    WINLEFT = x();
+    WINTOP = y();
+    WINHEIGHT = height();
+    WINWIDTH = width();
+    return {WINLEFT, WINTOP, WINHEIGHT, WINWIDTH};
+}
+
+void TTillwick1::takePlace(const WindowPlace &place)
+{
+    WINLEFT = place.left;
+    WINTOP = place.top;
+    WINHEIGHT = place.height;
+    WINWIDTH = place.width;
+    move(WINLEFT, WINTOP);
+    resize(WINWIDTH, WINHEIGHT);
 }
 
 void TTillwick1::EnableRowButtons()
@@ -373,12 +380,12 @@ bool TTillwick1::OpenOptionsFile()
     bool loaded = false;
     const bool ok = ::OpenOptionsFile(paths(), *ClientDataSet5, [this, &loaded] {
         loaded = true;
-        LoadOptions();
+        m_options->LoadOptions();
     });
     reportUnreadable(this, *ClientDataSet5, ok);
     // Without saved options the default style still gives the default white text a background
     // it can be read on.
     if (!loaded)
-        LoadStyleFile();
+        m_options->LoadStyleFile();
     return ok;
 }

@@ -8,8 +8,8 @@
 #include "core/quotes/HttpClient.h"
 #include "gui/accounts/AccountsPane.h"
 #include "gui/app/CommandButton.h"
-#include "gui/app/HuePicker.h"
 #include "gui/app/MessageWin.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/WheelNeedsFocus.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/FieldBinder.h"
@@ -20,14 +20,12 @@
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -123,7 +121,7 @@ void TTillwick1::connectHandlers()
     connectHoldingsHandlers();
     connectLedgerHandlers();
     bindStores();
-    connectOptionsHandlers();
+    acceptPanelDrops();
 }
 
 // The window's own controls: the timer, closing, the menu, the tabs, help and backup.
@@ -222,18 +220,9 @@ void TTillwick1::bindStores()
             = QList<FieldBinder *>{m_edit8Binder, m_edit9Binder, m_edit10Binder} + m_transactionBinders;
 }
 
-// The Options tab, the graphs' menu and panels dropped on the holdings grid.
-void TTillwick1::connectOptionsHandlers()
+// Panels dropped on the holdings grid move there.
+void TTillwick1::acceptPanelDrops()
 {
-    connect(ListBox1, &QListWidget::itemClicked, this, &TTillwick1::ListBox1ItemClick);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TTillwick1::CheckBox1Change);
-    connect(CheckBox2, &QCheckBox::toggled, this, &TTillwick1::CheckBox2Change);
-    connect(RDHIST1, &QRadioButton::clicked, this, &TTillwick1::RDHIST1Click);
-    connect(RDHIST2, &QRadioButton::clicked, this, &TTillwick1::RDHIST2Click);
-    connect(ColorPicker1, &HuePicker::clicked, this, &TTillwick1::ColorPicker1Click);
-    Edit4->installEventFilter(this);
-
-    // Panels dropped on the holdings grid move there.
     StringGrid1->setAcceptDrops(true);
     StringGrid1->viewport()->installEventFilter(this);
     m_accountsPane->panel()->installEventFilter(this);
@@ -311,10 +300,6 @@ void TTillwick1::closeEvent(QCloseEvent *event)
 bool TTillwick1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Edit4) {
-            Edit4DblClick();
-            return true;
-        }
         if (watched == Edit7) {
             Edit7DblClick();
             return true;
@@ -365,5 +350,10 @@ bool TTillwick1::confirm(const QString &text)
 
 DataPaths TTillwick1::paths() const
 {
-    return {HELPPATH, ROOTPATH, FILE_DELIM, FILE_DELIM2, STYLE_PATH};
+    return {HELPPATH, ROOTPATH, FILE_DELIM, FILE_DELIM2, m_options->stylePath()};
+}
+
+QColor TTillwick1::fontColor() const
+{
+    return m_options->fontColor();
 }

@@ -62,6 +62,8 @@ class FieldBinder;
 class GraphsTab;
 class TReName1;
 class AccountsPane;
+class OptionsTab;
+struct WindowPlace;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -85,10 +87,11 @@ public:
     // The table stores by role; the numbered members below are the same objects.
     Stores *stores() const { return m_stores; }
     GraphsTab *graphs() const { return m_graphs; }
+    OptionsTab *options() const { return m_options; }
     // The help section of the tab shown: 1 to 5, in the order of the tabs.
     int helpSection() const;
     // The text colour of the grids and the account tree.
-    QColor fontColor() const { return FONT_COLOR; }
+    QColor fontColor() const;
 
     // Tool bar, left to right.
     QToolBar *ToolBar1 = nullptr;
@@ -121,7 +124,6 @@ public:
     QWidget *TabItem1 = nullptr;
     QWidget *TabItem2 = nullptr;
     QWidget *TabItem4 = nullptr;
-    QWidget *TabItem5 = nullptr;
 
     // Quotes tab.
     StringGrid *StringGrid1 = nullptr;
@@ -173,25 +175,6 @@ public:
     StringGrid *StringGrid3 = nullptr;
 
     // Options tab.
-    QListWidget *ListBox1 = nullptr;
-    QFrame *Panel2 = nullptr;
-    QLabel *Label6 = nullptr;
-    QComboBox *CMBSTRTACCNT = nullptr;
-    QLabel *Label7 = nullptr;
-    QLineEdit *Edit4 = nullptr;
-    QLabel *Label9 = nullptr;
-    QGroupBox *RDBSave = nullptr;
-    QRadioButton *RDHIST1 = nullptr;
-    QRadioButton *RDHIST2 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QCheckBox *CHKAUDIOPLY = nullptr;
-    QCheckBox *CheckBox4 = nullptr;
-    QCheckBox *CheckBox5 = nullptr;
-    QCheckBox *CHKAVCST = nullptr;
-    QLabel *Label8 = nullptr;
-    QComboBox *CMBTIME = nullptr;
-    HuePicker *ColorPicker1 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     QRadioButton *RDBACKREST1 = nullptr;
     QRadioButton *RDBACKREST2 = nullptr;
@@ -263,15 +246,9 @@ public:
     QString FILE_DELIM;
     QChar FILE_DELIM2;
     QString HELPPATH;
-    QString STYLE_PATH;
-    QString STYLE_NAME = QStringLiteral("Air");
-    int STYLE_INDEX = 0;
-    QColor FONT_COLOR = QColor(255, 255, 255);
     QString FOCUSEDCONTROL = QStringLiteral("StringGrid1");
     bool SAVETOFILE_FLG = false;
     bool ADD_FLG = false;
-    bool USE_TIMER_FLG = false;
-    int TIMER_INTERVAL = 0;
     int WINLEFT = 0;
     int WINTOP = 0;
     int WINHEIGHT = 0;
@@ -335,16 +312,6 @@ public:
     void AddHistoryRecord();
     // Copies every history record into HistoryArcv.cds; false (with a message) when it could not.
     bool ArchiveHistory();
-
-    // Options and appearance.
-    void LoadOptions();
-    void SaveOptions();
-    bool ApplyOptions();
-    void ApplyDisplayAll();
-    void ApplyGridFontColor();
-    void StyleFontColor();
-    // Loads the chosen style; when report is set a failure is told to the user.
-    bool LoadStyleFile(bool report = true);
 
     // Backup and restore of the four account files.
     void BackupFiles();
@@ -428,15 +395,6 @@ public slots:
     void TTotalBtnClick();
     void TClcTotBtnClick();
 
-    // Options and appearance.
-    void ListBox1ItemClick();
-    void CheckBox1Change();
-    void CheckBox2Change();
-    void RDHIST1Click();
-    void RDHIST2Click();
-    void Edit4DblClick();
-    void ColorPicker1Click();
-
     // Transfer to another running copy.
     void FindDevBtnClick();
     void FindDevices();
@@ -507,7 +465,6 @@ private:
     void createQuotesTab();
     void createPurchasesTab();
     void createHistoryTab();
-    void createOptionsTab();
     QWidget *createTransferGroup(QWidget *parent);
     QWidget *createBackupGroup(QWidget *parent);
     void createStatusBar();
@@ -518,7 +475,12 @@ private:
     void connectHoldingsHandlers();
     void connectLedgerHandlers();
     void bindStores();
-    void connectOptionsHandlers();
+    void acceptPanelDrops();
+    // What the options change outside their tab.
+    void paintTextColor(const QColor &color);
+    void showGridLines(bool vertical, bool horizontal);
+    WindowPlace keepPlace();
+    void takePlace(const WindowPlace &place);
     void sortHoldings(const QString &order);
     void filterTransactionsToHolding();
     void startTransaction();
@@ -606,6 +568,7 @@ private:
     Stores *m_stores = nullptr;
     GraphsTab *m_graphs = nullptr;
     AccountsPane *m_accountsPane = nullptr;
+    OptionsTab *m_options = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;
@@ -619,8 +582,7 @@ private:
     bool m_waitingForHistory = false;
     bool m_singleQuoteRunning = false;
     bool m_retrievingNames = false;
-    bool m_fontColorPicked = false; // the grid text colour is the picker's, not the style's
-    QStringList m_unpricedSymbols;  // of the last quote run, All Quotes or single quote
+    QStringList m_unpricedSymbols; // of the last quote run, All Quotes or single quote
     QString m_unpricedNote;
     int m_quoteConcurrency = 6;
     std::function<QDateTime()> m_clock;

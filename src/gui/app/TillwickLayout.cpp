@@ -3,10 +3,8 @@
 
 #include "gui/accounts/AccountsPane.h"
 #include "gui/app/CommandButton.h"
-#include "gui/app/HuePicker.h"
-#include "gui/app/Options.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/StatusLabel.h"
-#include "gui/app/StyleList.h"
 #include "gui/app/WidgetHelpers.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/FieldBinder.h"
@@ -16,7 +14,6 @@
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -34,7 +31,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -334,84 +330,6 @@ QWidget *TTillwick1::createBackupGroup(QWidget *parent)
     return GroupBox1;
 }
 
-void TTillwick1::createOptionsTab()
-{
-    TabItem5 = named(new QWidget, "TabItem5");
-    auto *layout = new QHBoxLayout(TabItem5);
-    ListBox1 = named(new StyleList(TabItem5), "ListBox1");
-    ListBox1->setAccessibleName(tr("Styles"));
-    for (const QString &name : styleNames())
-        ListBox1->addItem(name);
-    layout->addWidget(ListBox1);
-
-    Panel2 = panel(TabItem5, "Panel2");
-    auto *form = new QVBoxLayout(Panel2);
-    Label6 = label(QStringLiteral("Select Account to Start:"), Panel2, "Label6");
-    CMBSTRTACCNT = named(new QComboBox(Panel2), "CMBSTRTACCNT");
-    CMBSTRTACCNT->setToolTip(QStringLiteral("Select Startup Account"));
-    CMBSTRTACCNT->setAccessibleName(Label6->text());
-    Label6->setBuddy(CMBSTRTACCNT);
-    Label7 = label(QStringLiteral("Select Audio File to Play:"), Panel2, "Label7");
-    Edit4 = editBox(Panel2, "Edit4", Label7->text());
-    Edit4->setToolTip(QStringLiteral("Select Audio File to Play when Quotes Finished."));
-    Label7->setBuddy(Edit4);
-    Label9 = label(QStringLiteral("Double Click Field Above to Locate File."), Panel2, "Label9");
-    for (QWidget *w : {static_cast<QWidget *>(Label6),
-                       static_cast<QWidget *>(CMBSTRTACCNT),
-                       static_cast<QWidget *>(Label7),
-                       static_cast<QWidget *>(Edit4),
-                       static_cast<QWidget *>(Label9)})
-        form->addWidget(w);
-
-    RDBSave = named(new QGroupBox(QStringLiteral(" Create History Record  on Save or Quote "), Panel2),
-                    "RDBSave");
-    auto *history = new QVBoxLayout(RDBSave);
-    RDHIST1 = named(new QRadioButton(QStringLiteral("Create History Record on Save Button Pressed"), RDBSave),
-                    "RDHIST1");
-    RDHIST2 = named(
-            new QRadioButton(QStringLiteral("Create History Record on Quote Button Pressed"), RDBSave),
-            "RDHIST2");
-    RDHIST2->setChecked(true);
-    history->addWidget(RDHIST1);
-    history->addWidget(RDHIST2);
-    form->addWidget(RDBSave);
-
-    const auto check = [&](QCheckBox **slot, const char *name, const char *text) {
-        *slot = named(new QCheckBox(QString::fromLatin1(text), Panel2), name);
-        form->addWidget(*slot);
-    };
-    check(&CheckBox1, "CheckBox1", "Show Vetical Lines on Grid");
-    check(&CheckBox2, "CheckBox2", "Show Horizontal Lines on Grid");
-    check(&CHKAUDIOPLY, "CHKAUDIOPLY", "Play Audio File when Stock Quotes Retrieval Complete");
-    check(&CheckBox4, "CheckBox4", "Automatically Retrieve Stock Quotes");
-    check(&CheckBox5, "CheckBox5", "Display All Accounts on Purchase && History Tabs");
-    check(&CHKAVCST, "CHKAVCST", "Calculate Average Cost when Retrieving  Stock Quotes");
-
-    Label8 = label(QStringLiteral("Select Time Interval to Retrieve Stock Quotes:"), Panel2, "Label8");
-    CMBTIME = named(new QComboBox(Panel2), "CMBTIME");
-    CMBTIME->addItems(quoteIntervalEntries());
-    CMBTIME->setCurrentIndex(-1);
-    CMBTIME->setAccessibleName(Label8->text());
-    Label8->setBuddy(CMBTIME);
-    form->addWidget(Label8);
-    form->addWidget(CMBTIME);
-    ColorPicker1 = named(new HuePicker(Panel2), "ColorPicker1");
-    ColorPicker1->setAccessibleName(tr("Grid text colour"));
-    ColorPicker1->setToolTip(tr("Grid text colour"));
-    form->addWidget(ColorPicker1);
-
-    form->addWidget(createTransferGroup(Panel2));
-    form->addWidget(createBackupGroup(Panel2));
-    form->addStretch(1);
-
-    auto *scroll = new QScrollArea(TabItem5);
-    scroll->setWidget(Panel2);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(scroll, 1);
-    TabControl1->addTab(TabItem5, QStringLiteral("Options"));
-}
-
 void TTillwick1::createTabs()
 {
     TabControl1 = named(new QTabWidget(Splitter1), "TabControl1");
@@ -423,10 +341,39 @@ void TTillwick1::createTabs()
         SelectDate1->raise();
     });
     createHistoryTab();
-    createOptionsTab();
+    // Made without a parent, the groups join the tab order after the options' own controls.
+    m_options
+            = new OptionsTab(*m_stores,
+                             TabControl1,
+                             createTransferGroup(nullptr),
+                             createBackupGroup(nullptr),
+                             {[this](const QColor &color) { paintTextColor(color); },
+                              [this](bool vertical, bool horizontal) { showGridLines(vertical, horizontal); },
+                              [this](const QString &name) { m_accountsPane->selectAccountNamed(name); },
+                              [this] { return currentAccount(); },
+                              [this](const WindowPlace &place) { takePlace(place); },
+                              [this] {
+                                  return keepPlace();
+                              }});
     Splitter1->addWidget(TabControl1);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({240, 1085});
+}
+
+void TTillwick1::paintTextColor(const QColor &color)
+{
+    for (StringGrid *grid : {StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5})
+        grid->setTextColor(color);
+    m_accountsPane->setTextColour(color);
+}
+
+void TTillwick1::showGridLines(bool vertical, bool horizontal)
+{
+    // Grid lines are only a look: the grids stay as editable as they were.
+    for (StringGrid *grid : {StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5}) {
+        grid->setGridLines(vertical, horizontal);
+        grid->setAlternatingRowColors(true);
+    }
 }
 
 void TTillwick1::createStatusBar()

@@ -1,10 +1,10 @@
 // The Save button: what it saves depends on the tab in front.
 #include "core/data/TableStore.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/seams/MessageBox.h"
 
-#include <QRadioButton>
 #include <QTabWidget>
 
 void TTillwick1::TSaveBtnClick()
@@ -54,8 +54,8 @@ void TTillwick1::TSaveBtnClick()
             OpenDataFile2();
         }
     }
-    if (RDHIST1->isChecked() || tab == TabItem2)
+    if (m_options->historyOnSave() || tab == TabItem2)
         AddHistoryRecord();
-    if (tab == TabItem5)
-        SaveOptions();
+    if (tab == m_options->page())
+        m_options->SaveOptions();
 }

@@ -6,6 +6,7 @@
 #include "core/data/TextHelpers.h"
 #include "core/quotes/HoldingFigures.h"
 #include "gui/accounts/AccountsPane.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
@@ -16,7 +17,6 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 
 void TTillwick1::ClientDataSet1NewRecord()
@@ -74,7 +74,7 @@ void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
         if (ACol == HoldingColumn::Price)
             WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
         CalcAccountTotals(currentAccount());
-        if (RDHIST2->isChecked())
+        if (m_options->historyOnQuote())
             AddHistoryRecord();
     }
     SAVETOFILE_FLG = true;

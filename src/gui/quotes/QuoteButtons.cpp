@@ -7,6 +7,7 @@
 #include "core/quotes/PriceText.h"
 #include "core/quotes/ServiceUrls.h"
 #include "gui/accounts/AccountsPane.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
@@ -14,10 +15,8 @@
 #include "gui/quotes/QuoteRun.h"
 #include "gui/quotes/Rename.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -119,7 +118,7 @@ void TTillwick1::Timer1Timer()
     const QDateTime now = clock();
     Label1->setText(QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                     + now.time().toString(QStringLiteral("HH:mm:ss")));
-    if (!USE_TIMER_FLG || quoteBusy())
+    if (!m_options->useTimer() || quoteBusy())
         return;
     const qint64 seconds = now.toSecsSinceEpoch();
     if (TIME_ACCUM == 0) {
@@ -128,7 +127,7 @@ void TTillwick1::Timer1Timer()
         return;
     }
     TIME_ACCUM = int(seconds - TIME1);
-    if (TIME_ACCUM > TIMER_INTERVAL) {
+    if (TIME_ACCUM > m_options->timerInterval()) {
         TIME1 = seconds;
         TIME_ACCUM = 0;
         quoteAccount();
@@ -182,7 +181,7 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
         if (quantity * s.value(QStringLiteral("AveCost")).toDouble() == 0)
             s.setValue(QStringLiteral("PercentDiff"), 0.0);
         s.post();
-        if (RDHIST2->isChecked())
+        if (m_options->historyOnQuote())
             AddHistoryRecord();
     }
     const int at = s.recNo();

@@ -11,19 +11,17 @@
 #include "core/quotes/QuotePrefetcher.h"
 #include "core/quotes/ServiceUrls.h"
 #include "gui/accounts/AccountsPane.h"
+#include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
 #include "gui/quotes/GridColumns.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QUrl>
 
 void keepQuoteResponse(TTillwick1 *window, const QuoteLookupResult &result)
@@ -118,7 +116,7 @@ void QuoteRun::priceArrived(int index, const QuoteLookupResult &result)
             const QuotedHolding quote = w->postQuotedPrice(row, result.priceText, oldPrice, oldExtension);
             row = s.recNo();
             m_accountDifference += quote.change;
-            if (w->RDHIST2->isChecked())
+            if (w->options()->historyOnQuote())
                 w->AddHistoryRecord();
             w->showQuotedHolding(row, m_symbols.at(index), quote.change, m_accountDifference);
         }
@@ -169,7 +167,7 @@ bool TTillwick1::showAccountForQuotes(const QString &account)
     TableStore &s = *ClientDataSet1;
     s.setFilter(accountFilter(account));
     s.first();
-    if (CHKAVCST->isChecked())
+    if (m_options->averageCostOnQuote())
         CalcAccountAveCosts();
     SKIP_FLG = false;
     SetupAllGrids();
@@ -242,8 +240,8 @@ void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximize
     noteUnpriced(s);
     m_graphs->chartFollowsHistory();
 
-    if (CHKAUDIOPLY->isChecked() && !Edit4->text().isEmpty()) {
-        MediaPlayer1->setSource(QUrl::fromLocalFile(Edit4->text()));
+    if (const QString audio = m_options->audioToPlay(); !audio.isEmpty()) {
+        MediaPlayer1->setSource(QUrl::fromLocalFile(audio));
         MediaPlayer1->play();
     }
 
