@@ -60,6 +60,7 @@ class Stores;
 class TableStore;
 class FieldBinder;
 class GraphsTab;
+class BackupPanel;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -209,11 +210,6 @@ public:
     QLabel *Label8 = nullptr;
     QComboBox *CMBTIME = nullptr;
     HuePicker *ColorPicker1 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QRadioButton *RDBACKREST1 = nullptr;
-    QRadioButton *RDBACKREST2 = nullptr;
-    QPushButton *BackRestBtn = nullptr;
-    QString WKFOLDER;
 
     // Options tab: transfer to another running copy.
     QLabel *Label12 = nullptr;
@@ -254,15 +250,14 @@ public:
     QPixmap Image2; // down arrow
 
     // Table stores (the files they work on are fixed when they are opened).
-    TableStore *ClientDataSet1 = nullptr;  // holdings, Summary.cds
-    TableStore *ClientDataSet2 = nullptr;  // transactions, Purchases.cds
-    TableStore *ClientDataSet3 = nullptr;  // history, History.cds
-    TableStore *ClientDataSet4 = nullptr;  // accounts, Accounts.cds
-    TableStore *ClientDataSet5 = nullptr;  // options, Options.cds
-    TableStore *ClientDataSet6 = nullptr;  // second summary view, Summary.cds
-    TableStore *ClientDataSet7 = nullptr;  // SrchCodes.cds, never opened
-    TableStore *ClientDataSet8 = nullptr;  // history archive, HistoryArcv.cds
-    TableStore *ClientDataSet10 = nullptr; // scratch table of a restore
+    TableStore *ClientDataSet1 = nullptr; // holdings, Summary.cds
+    TableStore *ClientDataSet2 = nullptr; // transactions, Purchases.cds
+    TableStore *ClientDataSet3 = nullptr; // history, History.cds
+    TableStore *ClientDataSet4 = nullptr; // accounts, Accounts.cds
+    TableStore *ClientDataSet5 = nullptr; // options, Options.cds
+    TableStore *ClientDataSet6 = nullptr; // second summary view, Summary.cds
+    TableStore *ClientDataSet7 = nullptr; // SrchCodes.cds, never opened
+    TableStore *ClientDataSet8 = nullptr; // history archive, HistoryArcv.cds
 
     // Hidden text buffers.
     QString Memo1;
@@ -372,12 +367,6 @@ public:
     void StyleFontColor();
     // Loads the chosen style; when report is set a failure is told to the user.
     bool LoadStyleFile(bool report = true);
-
-    // Backup and restore of the four account files.
-    void BackupFiles();
-    void RestoreFiles();
-    void WriteBackupFiles();
-    void ReadBackupFiles();
 
     // Quote page markers: fetched in the background, in use from their arrival.
     bool FetchSearchCodes();
@@ -489,11 +478,6 @@ public slots:
     void ListPairedCopies();
     void ForgetPairBtnClick();
 
-    // Backup and restore.
-    void RDBACKREST1Change();
-    void RDBACKREST2Change();
-    void BackRestBtnClick();
-
     // Help.
     void THelpBtnClick();
 
@@ -542,7 +526,7 @@ private:
     void createHistoryTab();
     void createOptionsTab();
     QWidget *createTransferGroup(QWidget *parent);
-    QWidget *createBackupGroup(QWidget *parent);
+    void createOptionsGroups();
     void createStatusBar();
     void createMenus();
     void connectHandlers();
@@ -636,6 +620,7 @@ private:
     PostWriter *m_postWriter = nullptr;
     Stores *m_stores = nullptr;
     GraphsTab *m_graphs = nullptr;
+    BackupPanel *m_backup = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;

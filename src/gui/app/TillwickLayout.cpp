@@ -12,6 +12,7 @@
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
 #include "gui/ledger/SelectDate.h"
+#include "gui/transfer/BackupPanel.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -362,20 +363,30 @@ QWidget *TTillwick1::createTransferGroup(QWidget *parent)
     return transfer;
 }
 
-QWidget *TTillwick1::createBackupGroup(QWidget *parent)
+// The groups of the Options tab that keep working state of their own. Built before FormCreate
+// takes the data folder, so they are given the same folders it takes.
+void TTillwick1::createOptionsGroups()
 {
-    GroupBox1 = named(new QGroupBox(QStringLiteral(" Backup or Restore All Files "), parent), "GroupBox1");
-    auto *backupLayout = new QHBoxLayout(GroupBox1);
-    RDBACKREST1
-            = named(new QRadioButton(QStringLiteral("Backup All Tillwick Files"), GroupBox1), "RDBACKREST1");
-    RDBACKREST1->setChecked(true);
-    RDBACKREST2
-            = named(new QRadioButton(QStringLiteral("Restore All Tillwick Files"), GroupBox1), "RDBACKREST2");
-    BackRestBtn = named(new QPushButton(QStringLiteral("BackUp"), GroupBox1), "BackRestBtn");
-    backupLayout->addWidget(RDBACKREST1);
-    backupLayout->addWidget(RDBACKREST2);
-    backupLayout->addWidget(BackRestBtn);
-    return GroupBox1;
+    const DataPaths folders = dataPathsForCurrentDir();
+
+    BackupPanel::Hooks backup;
+    backup.openTable = [this](TableStore &store) {
+        if (&store == ClientDataSet1)
+            OpenDataFile();
+        else if (&store == ClientDataSet2)
+            OpenDataFile2();
+        else if (&store == ClientDataSet3)
+            OpenDataFile3();
+        else if (&store == ClientDataSet4)
+            OpenAccountsFile();
+    };
+    backup.showTablesAgain = [this] {
+        LoadAllTables();
+    };
+    backup.noteStatus = [this](const QString &text) {
+        noteStatus(Label10, text, *ClientDataSet1);
+    };
+    m_backup = new BackupPanel(*m_stores, folders, std::move(backup), this);
 }
 
 void TTillwick1::createOptionsTab()
@@ -445,7 +456,7 @@ void TTillwick1::createOptionsTab()
     form->addWidget(ColorPicker1);
 
     form->addWidget(createTransferGroup(Panel2));
-    form->addWidget(createBackupGroup(Panel2));
+    form->addWidget(m_backup->group());
     form->addStretch(1);
 
     auto *scroll = new QScrollArea(TabItem5);
@@ -467,6 +478,7 @@ void TTillwick1::createTabs()
         SelectDate1->raise();
     });
     createHistoryTab();
+    createOptionsGroups();
     createOptionsTab();
     Splitter1->addWidget(TabControl1);
     Splitter1->setStretchFactor(1, 1);
