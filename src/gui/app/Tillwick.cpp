@@ -16,6 +16,7 @@
 #include "gui/quotes/QuoteRun.h"
 #include "gui/quotes/Rename.h"
 #include "gui/seams/MessageBox.h"
+#include "gui/transfer/TransferPanel.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -70,7 +71,7 @@ TTillwick1::TTillwick1(QWidget *parent)
             &TTillwick1::tellWriteFailures,
             Qt::QueuedConnection);
     FormCreate();
-    createPeerFacility();
+    m_transfer->createPeerFacility();
     Timer1->start();
 }
 

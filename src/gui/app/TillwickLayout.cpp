@@ -13,6 +13,7 @@
 #include "gui/ledger/GraphsTab.h"
 #include "gui/ledger/SelectDate.h"
 #include "gui/transfer/BackupPanel.h"
+#include "gui/transfer/TransferPanel.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -318,56 +319,32 @@ void TTillwick1::createHistoryTab()
     TabControl1->addTab(TabItem4, QStringLiteral("History"));
 }
 
-// Sending all data to another running copy: the copies found, Find, Send and the IP version.
-QWidget *TTillwick1::createTransferGroup(QWidget *parent)
-{
-    auto *transfer = named(new QGroupBox(parent), "GRPTRANSFER");
-    auto *transferLayout = new QGridLayout(transfer);
-    Label12 = label(QStringLiteral("Select other Device to Transfer Files:"), transfer, "Label12");
-    transferLayout->addWidget(Label12, 0, 0, 1, 3);
-    CMBUSERS = named(new QComboBox(transfer), "CMBUSERS");
-    CMBUSERS->setEditable(true);
-    CMBUSERS->setMinimumContentsLength(16);
-    CMBUSERS->setAccessibleName(Label12->text());
-    Label12->setBuddy(CMBUSERS);
-    transferLayout->addWidget(CMBUSERS, 1, 0);
-    FindDevBtn = named(new QPushButton(QStringLiteral("Find"), transfer), "FindDevBtn");
-    transferLayout->addWidget(FindDevBtn, 1, 1);
-    SendFileBtn = named(new QPushButton(QStringLiteral("Send"), transfer), "SendFileBtn");
-    SendFileBtn->setEnabled(false);
-    transferLayout->addWidget(SendFileBtn, 1, 2);
-    GRPIPV = named(new QGroupBox(QStringLiteral(" Select IP Version "), transfer), "GRPIPV");
-    auto *ipLayout = new QHBoxLayout(GRPIPV);
-    RDIPV4 = named(new QRadioButton(QStringLiteral("IPV4"), GRPIPV), "RDIPV4");
-    RDIPV4->setToolTip(
-            QStringLiteral("if your network uses IP Version 4 Addressing, be sure this is Checked"));
-    RDIPV4->setChecked(true);
-    RDIPV6 = named(new QRadioButton(QStringLiteral("IPV6"), GRPIPV), "RDIPV6");
-    RDIPV6->setToolTip(
-            QStringLiteral("if your network uses IP Version 6 Addressing, be sure this is Checked"));
-    ipLayout->addWidget(RDIPV4);
-    ipLayout->addWidget(RDIPV6);
-    transferLayout->addWidget(GRPIPV, 2, 0, 1, 3);
-    Label22 = label(tr("Paired copies (files go only to these):"), transfer, "Label22");
-    transferLayout->addWidget(Label22, 3, 0, 1, 3);
-    LSTPAIRED = named(new QListWidget(transfer), "LSTPAIRED");
-    LSTPAIRED->setAccessibleName(Label22->text());
-    LSTPAIRED->setMaximumHeight(LSTPAIRED->fontMetrics().lineSpacing() * 5);
-    Label22->setBuddy(LSTPAIRED);
-    transferLayout->addWidget(LSTPAIRED, 4, 0, 1, 2);
-    ForgetPairBtn = named(new QPushButton(tr("Forget"), transfer), "ForgetPairBtn");
-    ForgetPairBtn->setToolTip(
-            tr("Forget the chosen copy: it must show its code again before files go to it"));
-    ForgetPairBtn->setEnabled(false);
-    transferLayout->addWidget(ForgetPairBtn, 4, 2, Qt::AlignTop);
-    return transfer;
-}
-
 // The groups of the Options tab that keep working state of their own. Built before FormCreate
 // takes the data folder, so they are given the same folders it takes.
 void TTillwick1::createOptionsGroups()
 {
     const DataPaths folders = dataPathsForCurrentDir();
+
+    TransferPanel::Hooks transfer;
+    transfer.windowBusy = [this] {
+        return quoteBusy() || SKIP_FLG;
+    };
+    transfer.recalculating = [this] {
+        return SKIP_FLG;
+    };
+    transfer.dropTransactionBeingEntered = [this] {
+        return dropTransactionBeingEntered();
+    };
+    transfer.tablesReopened = [this] {
+        followHistoryLoad();
+    };
+    transfer.showStatus = [this](const QString &text, int timeoutMs) {
+        StatusBar1->showMessage(text, timeoutMs);
+    };
+    transfer.closeWindow = [this] {
+        close();
+    };
+    m_transfer = new TransferPanel(*m_stores, folders, std::move(transfer), this);
 
     BackupPanel::Hooks backup;
     backup.openTable = [this](TableStore &store) {
@@ -455,7 +432,7 @@ void TTillwick1::createOptionsTab()
     ColorPicker1->setToolTip(tr("Grid text colour"));
     form->addWidget(ColorPicker1);
 
-    form->addWidget(createTransferGroup(Panel2));
+    form->addWidget(m_transfer->group());
     form->addWidget(m_backup->group());
     form->addStretch(1);
 
