@@ -7,6 +7,7 @@
 #include "core/transfer/PeerIdentity.h"
 #include "core/transfer/PeerManager.h"
 #include "gui/seams/MessageBox.h"
+#include "gui/transfer/TransferPanel.h"
 
 #include <QEventLoop>
 #include <QSslServer>
@@ -239,10 +240,10 @@ bool facility(
 bool windowReceives(const QString &from, Copy &sender, Watch &watch)
 {
     startWindows();
-    Tillwick1->startNewCopy = [] {
-    };
+    Tillwick1->transfer()->setStartNewCopy([] {});
     QObject context;
-    const std::optional<RemoteProfile> peer = pairWith(sender, Tillwick1->TethMangr1->copyId(), context);
+    const std::optional<RemoteProfile> peer
+            = pairWith(sender, Tillwick1->findChild<PeerManager *>(kManagerText)->copyId(), context);
     const int asked = MessageBox::askedCount();
     MessageBox::setNextAnswer(QMessageBox::No);
     watch.start();

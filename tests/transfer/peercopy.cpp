@@ -8,6 +8,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/seams/MessageBox.h"
+#include "gui/transfer/TransferPanel.h"
 #include "support/WindowDriver.h"
 
 #include <QApplication>
@@ -59,11 +60,11 @@ void sendToFirstCopyFound(QObject *parent)
     auto *look = new QTimer(parent);
     QObject::connect(look, &QTimer::timeout, parent, [look] {
         if (control<QComboBox>("CMBUSERS")->count() == 0) {
-            Tillwick1->FindDevices();
+            Tillwick1->transfer()->FindDevices();
             return;
         }
         look->stop();
-        Tillwick1->SendFileBtnClick();
+        Tillwick1->transfer()->SendFileBtnClick();
         const QString status = control<QStatusBar>("StatusBar1")->currentMessage();
         if (status.startsWith(QLatin1String("The four files were sent"))) {
             say(QStringLiteral("sent"), status);
@@ -113,11 +114,11 @@ int main(int argc, char *argv[])
     if (role == QLatin1String("send")) {
         sendToFirstCopyFound(&app);
     } else {
-        Tillwick1->startNewCopy = [] {
+        Tillwick1->transfer()->setStartNewCopy([] {
             say(QStringLiteral("asked"), MessageBox::lastText());
             say(QStringLiteral("restart"));
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        };
+        });
         // After No the copy goes on as it was: it ends once it has been asked.
         auto *asked = new QTimer(&app);
         QObject::connect(asked, &QTimer::timeout, asked, [asked, yes] {

@@ -9,6 +9,7 @@
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/seams/MessageBox.h"
+#include "gui/transfer/TransferPanel.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
@@ -71,11 +72,12 @@ struct Sender
                   {accountRecord(QStringLiteral("200"), QStringLiteral("Sent"), QString())});
         manager->setProfileText(profile);
         manager->setDiscoveryTime(300);
-        QObject::connect(
-                manager.get(),
-                &PeerManager::requestManagerPassword,
-                manager.get(),
-                [](const QString &t, QString *p) { Tillwick1->TethMangr1RequestManagerPassword(t, p); });
+        QObject::connect(manager.get(),
+                         &PeerManager::requestManagerPassword,
+                         manager.get(),
+                         [](const QString &t, QString *p) {
+                             Tillwick1->transfer()->TethMangr1RequestManagerPassword(t, p);
+                         });
         QObject::connect(manager.get(),
                          &PeerManager::confirmPairing,
                          manager.get(),
@@ -148,9 +150,7 @@ struct Receiver
                  {transactionRecord(
                          QStringLiteral("100"), QStringLiteral("IBM"), QStringLiteral("Purchase"), 5, 90)},
                  {historyRecord(QStringLiteral("100"), QStringLiteral("IBM"), 5, 100)}});
-        Tillwick1->startNewCopy = [this] {
-            restarted = true;
-        };
+        Tillwick1->transfer()->setStartNewCopy([this] { restarted = true; });
         before = dataFiles(app);
     }
 };
@@ -200,7 +200,7 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
         QTRY_COMPARE(bytesOf(app.dataPath(kFour.at(i) + u'2')), bytesOf(sender.file(kFour.at(i))));
     }
     QCOMPARE(MessageBox::askedCount(), asked);
-    QCOMPARE(Tillwick1->WKRECV_COUNT, 3);
+    QCOMPARE(Tillwick1->transfer()->receivedCount(), 3);
     QCOMPARE(dataFiles(app), before);
 
     MessageBox::setNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
@@ -216,7 +216,7 @@ void TestTransfer::wholeTransferAsksOnceAllFourArrived()
     // No changes nothing, so nothing needs to start again.
     QCOMPARE(receiver.restarted, yes);
     QCOMPARE(Tillwick1->isVisible(), !yes);
-    QCOMPARE(Tillwick1->WKRECV_COUNT, 0);
+    QCOMPARE(Tillwick1->transfer()->receivedCount(), 0);
 
     const QMap<QString, QByteArray> after = dataFiles(app);
     for (const QString &name : kFour) {
@@ -279,7 +279,7 @@ void TestTransfer::hostileSendersChangeNothing()
     QTest::qWait(100);
     QCOMPARE(MessageBox::askedCount(), asked);
     QVERIFY(!receiver.restarted);
-    QCOMPARE(Tillwick1->WKRECV_COUNT, 0);
+    QCOMPARE(Tillwick1->transfer()->receivedCount(), 0);
     QCOMPARE(dataFiles(app), before);
     QCOMPARE(QDir(app.dataPath(QString())).entryList(QDir::AllEntries | QDir::Hidden), entries);
     QCOMPARE(QDir(app.dir().path()).entryList(QDir::AllEntries | QDir::Hidden), above);
@@ -383,7 +383,7 @@ void TestTransfer::questionWaitsForTypingToPause()
     typing.start(100);
     for (int i = 0; i < 4; ++i)
         QVERIFY(sender.sendFile(i));
-    QTRY_VERIFY(Tillwick1->WKRECV_COUNT == 4 || MessageBox::askedCount() > asked);
+    QTRY_VERIFY(Tillwick1->transfer()->receivedCount() == 4 || MessageBox::askedCount() > asked);
     QTest::qWait(1000);
     QCOMPARE(MessageBox::askedCount(), asked);
 

@@ -10,6 +10,7 @@
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
 #include "gui/seams/MessageBox.h"
+#include "gui/transfer/TransferPanel.h"
 
 #include <QAction>
 #include <QAudioOutput>
@@ -123,7 +124,7 @@ void TTillwick1::FormShow()
     Panel5->hide();
     Panel6->hide();
     TabControl1->setCurrentIndex(0);
-    startPeerFacility();
+    m_transfer->startPeerFacility();
 }
 
 void TTillwick1::TabControl1Change()

@@ -17,6 +17,7 @@
 #include "gui/quotes/QuoteRun.h"
 #include "gui/quotes/Rename.h"
 #include "gui/seams/MessageBox.h"
+#include "gui/transfer/TransferPanel.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -69,7 +70,7 @@ TTillwick1::TTillwick1(QWidget *parent)
             &TTillwick1::tellWriteFailures,
             Qt::QueuedConnection);
     FormCreate();
-    createPeerFacility();
+    m_transfer->createPeerFacility();
     Timer1->start();
 }
 
@@ -97,8 +98,6 @@ void TTillwick1::createStores()
     ClientDataSet7 = new TableStore(srchCodesFields(), this);
     ClientDataSet7->setObjectName(QStringLiteral("ClientDataSet7"));
     ClientDataSet8 = m_stores->archive();
-    ClientDataSet10 = new TableStore(this);
-    ClientDataSet10->setObjectName(QStringLiteral("ClientDataSet10"));
     ClientDataSet4->setFiltered(false);
     ClientDataSet5->setFiltered(false);
     m_postWriter = new PostWriter(this);
@@ -132,9 +131,6 @@ void TTillwick1::connectWindowHandlers()
     connect(command(TMenuBtn), &QAction::triggered, this, &TTillwick1::TMenuBtnClick);
     connect(TabControl1, &QTabWidget::currentChanged, this, &TTillwick1::TabControl1Change);
     connect(command(THelpBtn), &QAction::triggered, this, &TTillwick1::THelpBtnClick);
-    connect(RDBACKREST1, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST1Change);
-    connect(RDBACKREST2, &QRadioButton::toggled, this, &TTillwick1::RDBACKREST2Change);
-    connect(BackRestBtn, &QPushButton::clicked, this, &TTillwick1::BackRestBtnClick);
 }
 
 // The account tree, its panel and what acts on a whole account.
@@ -248,8 +244,7 @@ QList<TableStore *> TTillwick1::allStores() const
                               ClientDataSet3,
                               ClientDataSet4,
                               ClientDataSet5,
-                              ClientDataSet8,
-                              ClientDataSet10}) {
+                              ClientDataSet8}) {
         if (store)
             stores.append(store);
     }

@@ -3,7 +3,6 @@
 #include "core/data/DataFiles.h"
 #include "core/ledger/AverageCost.h"
 #include "core/quotes/HttpRequest.h"
-#include "core/transfer/PeerManager.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -19,10 +18,6 @@
 class HttpClient;
 class PostWriter;
 class QuoteRun;
-class PeerProfile;
-class ReceivedChecks;
-class TypingPause;
-struct ReceivedFile;
 struct QuotedHolding;
 struct QuoteLookupResult;
 class QBarSeries;
@@ -64,6 +59,8 @@ class TReName1;
 class AccountsPane;
 class OptionsTab;
 struct WindowPlace;
+class BackupPanel;
+class TransferPanel;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -88,6 +85,7 @@ public:
     Stores *stores() const { return m_stores; }
     GraphsTab *graphs() const { return m_graphs; }
     OptionsTab *options() const { return m_options; }
+    TransferPanel *transfer() const { return m_transfer; }
     // The help section of the tab shown: 1 to 5, in the order of the tabs.
     int helpSection() const;
     // The text colour of the grids and the account tree.
@@ -174,31 +172,6 @@ public:
     StringGrid *StringGrid5 = nullptr;
     StringGrid *StringGrid3 = nullptr;
 
-    // Options tab.
-    QGroupBox *GroupBox1 = nullptr;
-    QRadioButton *RDBACKREST1 = nullptr;
-    QRadioButton *RDBACKREST2 = nullptr;
-    QPushButton *BackRestBtn = nullptr;
-    QString WKFOLDER;
-
-    // Options tab: transfer to another running copy.
-    QLabel *Label12 = nullptr;
-    QComboBox *CMBUSERS = nullptr;
-    QPushButton *FindDevBtn = nullptr;
-    QPushButton *SendFileBtn = nullptr;
-    QGroupBox *GRPIPV = nullptr;
-    QRadioButton *RDIPV4 = nullptr;
-    QRadioButton *RDIPV6 = nullptr;
-    QLabel *Label22 = nullptr;
-    QListWidget *LSTPAIRED = nullptr; // the copies paired with: name, short fingerprint, when
-    QPushButton *ForgetPairBtn = nullptr;
-    PeerManager *TethMangr1 = nullptr;
-    PeerProfile *TetheringAppProfile1 = nullptr;
-    bool CONNECTED = false;
-    qint32 WKRECV_COUNT = 0;
-    // Starts a new copy of the program on the same data folder; tests look instead.
-    std::function<void()> startNewCopy;
-
     QMediaPlayer *MediaPlayer1 = nullptr;
     QAudioOutput *AudioOutput1 = nullptr;
 
@@ -218,15 +191,14 @@ public:
     QTimer *Timer1 = nullptr;
 
     // Table stores (the files they work on are fixed when they are opened).
-    TableStore *ClientDataSet1 = nullptr;  // holdings, Summary.cds
-    TableStore *ClientDataSet2 = nullptr;  // transactions, Purchases.cds
-    TableStore *ClientDataSet3 = nullptr;  // history, History.cds
-    TableStore *ClientDataSet4 = nullptr;  // accounts, Accounts.cds
-    TableStore *ClientDataSet5 = nullptr;  // options, Options.cds
-    TableStore *ClientDataSet6 = nullptr;  // second summary view, Summary.cds
-    TableStore *ClientDataSet7 = nullptr;  // SrchCodes.cds, never opened
-    TableStore *ClientDataSet8 = nullptr;  // history archive, HistoryArcv.cds
-    TableStore *ClientDataSet10 = nullptr; // scratch table of a restore
+    TableStore *ClientDataSet1 = nullptr; // holdings, Summary.cds
+    TableStore *ClientDataSet2 = nullptr; // transactions, Purchases.cds
+    TableStore *ClientDataSet3 = nullptr; // history, History.cds
+    TableStore *ClientDataSet4 = nullptr; // accounts, Accounts.cds
+    TableStore *ClientDataSet5 = nullptr; // options, Options.cds
+    TableStore *ClientDataSet6 = nullptr; // second summary view, Summary.cds
+    TableStore *ClientDataSet7 = nullptr; // SrchCodes.cds, never opened
+    TableStore *ClientDataSet8 = nullptr; // history archive, HistoryArcv.cds
 
     // Hidden text buffers.
     QString Memo1;
@@ -313,12 +285,6 @@ public:
     // Copies every history record into HistoryArcv.cds; false (with a message) when it could not.
     bool ArchiveHistory();
 
-    // Backup and restore of the four account files.
-    void BackupFiles();
-    void RestoreFiles();
-    void WriteBackupFiles();
-    void ReadBackupFiles();
-
     // Quote page markers: fetched in the background, in use from their arrival.
     bool FetchSearchCodes();
     void LoadSearchCodes();
@@ -395,30 +361,6 @@ public slots:
     void TTotalBtnClick();
     void TClcTotBtnClick();
 
-    // Transfer to another running copy.
-    void FindDevBtnClick();
-    void FindDevices();
-    void TethMangr1EndManagersDiscovery(const QList<RemoteManager> &managers);
-    void TethMangr1EndProfilesDiscovery();
-    void ListPeerProfiles();
-    void CMBUSERSChange();
-    void SendFileBtnClick();
-    void TetheringAppProfile1ResourceReceived(const ReceivedResource &resource);
-    void RDIPV4Change();
-    void RDIPV6Change();
-    void TethMangr1RequestManagerPassword(const QString &managerText, QString *password);
-    void TethMangr1RemoteManagerShutdown();
-    void TethMangr1PairingRequested(quint64 ticket, const QString &name, const QString &code);
-    void TethMangr1ConfirmPairing(const QString &name, const QString &code, bool *yes);
-    bool askPairingCode(const QString &name, const QString &code);
-    void ListPairedCopies();
-    void ForgetPairBtnClick();
-
-    // Backup and restore.
-    void RDBACKREST1Change();
-    void RDBACKREST2Change();
-    void BackRestBtnClick();
-
     // Help.
     void THelpBtnClick();
 
@@ -465,8 +407,7 @@ private:
     void createQuotesTab();
     void createPurchasesTab();
     void createHistoryTab();
-    QWidget *createTransferGroup(QWidget *parent);
-    QWidget *createBackupGroup(QWidget *parent);
+    void createOptionsGroups();
     void createStatusBar();
     void createMenus();
     void connectHandlers();
@@ -544,15 +485,6 @@ private:
     void noteUnpriced(const TableStore &store);
     void forgetUnpricedNote();
     QList<TableStore *> allStores() const;
-    void createPeerFacility();
-    void startPeerFacility();
-    void changeAdapter(bool checked, int adapter);
-    bool receivedCopiesAreWhole(QString *failed) const;
-    bool replaceWithReceived(QString *failed);
-    void receivedFileChecked(const ReceivedFile &item);
-    // The question about a whole transfer, once the user's typing has paused.
-    void askAboutReceivedWhenQuiet();
-    void askAboutReceived();
     // A transaction half entered in its panel: saved (false, nothing is replaced) or dropped.
     bool dropTransactionBeingEntered();
     void postGridEdits();
@@ -569,6 +501,8 @@ private:
     GraphsTab *m_graphs = nullptr;
     AccountsPane *m_accountsPane = nullptr;
     OptionsTab *m_options = nullptr;
+    BackupPanel *m_backup = nullptr;
+    TransferPanel *m_transfer = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;
@@ -588,15 +522,6 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_shown = false;
     bool m_closed = false;
-    QList<RemoteProfile> m_peers; // entry i of CMBUSERS shows entry i
-    QByteArray m_receivingFrom;   // the copy whose transfer is arriving
-    QStringList m_receivedNames;  // its files that arrived whole
-    QString m_receivedSummary;    // what they hold, for the question
-    QString m_receivedSender;
-    ReceivedChecks *m_receivedChecks = nullptr; // files that arrived, checked in order
-    quint32 m_receivedParts = 0;                // names them while they wait
-    TypingPause *m_typingPause = nullptr;       // the question waits for a pause in the typing
-    QTimer *m_receivedAsk = nullptr;
     struct StatusNote
     {
         QLabel *label;

@@ -11,6 +11,8 @@
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
 #include "gui/ledger/SelectDate.h"
+#include "gui/transfer/BackupPanel.h"
+#include "gui/transfer/TransferPanel.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -269,65 +271,51 @@ void TTillwick1::createHistoryTab()
     TabControl1->addTab(TabItem4, QStringLiteral("History"));
 }
 
-// Sending all data to another running copy: the copies found, Find, Send and the IP version.
-QWidget *TTillwick1::createTransferGroup(QWidget *parent)
+// The groups of the Options tab that keep working state of their own. Built before FormCreate
+// takes the data folder, so they are given the same folders it takes.
+void TTillwick1::createOptionsGroups()
 {
-    auto *transfer = named(new QGroupBox(parent), "GRPTRANSFER");
-    auto *transferLayout = new QGridLayout(transfer);
-    Label12 = label(QStringLiteral("Select other Device to Transfer Files:"), transfer, "Label12");
-    transferLayout->addWidget(Label12, 0, 0, 1, 3);
-    CMBUSERS = named(new QComboBox(transfer), "CMBUSERS");
-    CMBUSERS->setEditable(true);
-    CMBUSERS->setMinimumContentsLength(16);
-    CMBUSERS->setAccessibleName(Label12->text());
-    Label12->setBuddy(CMBUSERS);
-    transferLayout->addWidget(CMBUSERS, 1, 0);
-    FindDevBtn = named(new QPushButton(QStringLiteral("Find"), transfer), "FindDevBtn");
-    transferLayout->addWidget(FindDevBtn, 1, 1);
-    SendFileBtn = named(new QPushButton(QStringLiteral("Send"), transfer), "SendFileBtn");
-    SendFileBtn->setEnabled(false);
-    transferLayout->addWidget(SendFileBtn, 1, 2);
-    GRPIPV = named(new QGroupBox(QStringLiteral(" Select IP Version "), transfer), "GRPIPV");
-    auto *ipLayout = new QHBoxLayout(GRPIPV);
-    RDIPV4 = named(new QRadioButton(QStringLiteral("IPV4"), GRPIPV), "RDIPV4");
-    RDIPV4->setToolTip(
-            QStringLiteral("if your network uses IP Version 4 Addressing, be sure this is Checked"));
-    RDIPV4->setChecked(true);
-    RDIPV6 = named(new QRadioButton(QStringLiteral("IPV6"), GRPIPV), "RDIPV6");
-    RDIPV6->setToolTip(
-            QStringLiteral("if your network uses IP Version 6 Addressing, be sure this is Checked"));
-    ipLayout->addWidget(RDIPV4);
-    ipLayout->addWidget(RDIPV6);
-    transferLayout->addWidget(GRPIPV, 2, 0, 1, 3);
-    Label22 = label(tr("Paired copies (files go only to these):"), transfer, "Label22");
-    transferLayout->addWidget(Label22, 3, 0, 1, 3);
-    LSTPAIRED = named(new QListWidget(transfer), "LSTPAIRED");
-    LSTPAIRED->setAccessibleName(Label22->text());
-    LSTPAIRED->setMaximumHeight(LSTPAIRED->fontMetrics().lineSpacing() * 5);
-    Label22->setBuddy(LSTPAIRED);
-    transferLayout->addWidget(LSTPAIRED, 4, 0, 1, 2);
-    ForgetPairBtn = named(new QPushButton(tr("Forget"), transfer), "ForgetPairBtn");
-    ForgetPairBtn->setToolTip(
-            tr("Forget the chosen copy: it must show its code again before files go to it"));
-    ForgetPairBtn->setEnabled(false);
-    transferLayout->addWidget(ForgetPairBtn, 4, 2, Qt::AlignTop);
-    return transfer;
-}
+    const DataPaths folders = dataPathsForCurrentDir();
 
-QWidget *TTillwick1::createBackupGroup(QWidget *parent)
-{
-    GroupBox1 = named(new QGroupBox(QStringLiteral(" Backup or Restore All Files "), parent), "GroupBox1");
-    auto *backupLayout = new QHBoxLayout(GroupBox1);
-    RDBACKREST1
-            = named(new QRadioButton(QStringLiteral("Backup All Tillwick Files"), GroupBox1), "RDBACKREST1");
-    RDBACKREST1->setChecked(true);
-    RDBACKREST2
-            = named(new QRadioButton(QStringLiteral("Restore All Tillwick Files"), GroupBox1), "RDBACKREST2");
-    BackRestBtn = named(new QPushButton(QStringLiteral("BackUp"), GroupBox1), "BackRestBtn");
-    backupLayout->addWidget(RDBACKREST1);
-    backupLayout->addWidget(RDBACKREST2);
-    backupLayout->addWidget(BackRestBtn);
-    return GroupBox1;
+    TransferPanel::Hooks transfer;
+    transfer.windowBusy = [this] {
+        return quoteBusy() || SKIP_FLG;
+    };
+    transfer.recalculating = [this] {
+        return SKIP_FLG;
+    };
+    transfer.dropTransactionBeingEntered = [this] {
+        return dropTransactionBeingEntered();
+    };
+    transfer.tablesReopened = [this] {
+        followHistoryLoad();
+    };
+    transfer.showStatus = [this](const QString &text, int timeoutMs) {
+        StatusBar1->showMessage(text, timeoutMs);
+    };
+    transfer.closeWindow = [this] {
+        close();
+    };
+    m_transfer = new TransferPanel(*m_stores, folders, std::move(transfer), this);
+
+    BackupPanel::Hooks backup;
+    backup.openTable = [this](TableStore &store) {
+        if (&store == ClientDataSet1)
+            OpenDataFile();
+        else if (&store == ClientDataSet2)
+            OpenDataFile2();
+        else if (&store == ClientDataSet3)
+            OpenDataFile3();
+        else if (&store == ClientDataSet4)
+            OpenAccountsFile();
+    };
+    backup.showTablesAgain = [this] {
+        LoadAllTables();
+    };
+    backup.noteStatus = [this](const QString &text) {
+        noteStatus(Label10, text, *ClientDataSet1);
+    };
+    m_backup = new BackupPanel(*m_stores, folders, std::move(backup), this);
 }
 
 void TTillwick1::createTabs()
@@ -341,12 +329,14 @@ void TTillwick1::createTabs()
         SelectDate1->raise();
     });
     createHistoryTab();
-    // Made without a parent, the groups join the tab order after the options' own controls.
+    createOptionsGroups();
+    // The groups have no parent until the tab lays them out: they join the tab order after the
+    // options' own controls.
     m_options
             = new OptionsTab(*m_stores,
                              TabControl1,
-                             createTransferGroup(nullptr),
-                             createBackupGroup(nullptr),
+                             m_transfer->group(),
+                             m_backup->group(),
                              {[this](const QColor &color) { paintTextColor(color); },
                               [this](bool vertical, bool horizontal) { showGridLines(vertical, horizontal); },
                               [this](const QString &name) { m_accountsPane->selectAccountNamed(name); },

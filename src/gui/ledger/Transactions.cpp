@@ -334,3 +334,32 @@ void TTillwick1::deleteTransaction()
     t.write();
     CalcAveCost();
 }
+
+bool TTillwick1::dropTransactionBeingEntered()
+{
+    TableStore &t = *ClientDataSet2;
+    // The panel may wait on another tab, to be shown again there.
+    if (Panel5->property("tag").toInt() != 1 || !t.isEditing())
+        return true;
+    for (FieldBinder *binder : std::as_const(m_transactionBinders))
+        binder->commit();
+    const QString what = t.value(QStringLiteral("Transaction")).toString() + QLatin1Char(' ')
+                         + t.value(QStringLiteral("Symbol")).toString();
+    const auto answer = MessageBox::warning(
+            this,
+            tr("Tillwick"),
+            tr("The %1 being entered is not saved, and replacing all data would drop it.\n\nSave it "
+               "and keep your data (the data just sent is not taken in), or drop it and replace all "
+               "data?")
+                    .arg(what.trimmed()),
+            {{QMessageBox::Save, tr("Save It")}, {QMessageBox::Discard, tr("Drop It")}},
+            QMessageBox::Save);
+    if (answer != QMessageBox::Discard) {
+        CanPurBtnClick();
+        return false;
+    }
+    t.cancel();
+    Panel5->hide();
+    Panel5->setProperty("tag", 0);
+    return true;
+}

@@ -1,14 +1,15 @@
-// Sending every account file to another running copy, and taking such a transfer in.
+#include "gui/transfer/TransferPanel.h"
+
 #include "core/data/Columns.h"
 #include "core/data/Layouts.h"
+#include "core/data/Stores.h"
 #include "core/data/TableFile.h"
 #include "core/data/TableStore.h"
 #include "core/transfer/PeerProfile.h"
 #include "core/transfer/PeerWire.h"
 #include "core/transfer/ReceivedChecks.h"
 #include "core/transfer/TypingPause.h"
-#include "gui/app/Tillwick.h"
-#include "gui/binding/FieldBinder.h"
+#include "gui/app/WidgetHelpers.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QApplication>
@@ -16,14 +17,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QStatusBar>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -85,21 +88,82 @@ void startThisProgramAgain()
 }
 } // namespace
 
-void TTillwick1::createPeerFacility()
+TransferPanel::TransferPanel(Stores &stores, const DataPaths &paths, Hooks hooks, QWidget *parent)
+    : QObject(parent)
+    , m_stores(stores)
+    , m_paths(paths)
+    , m_hooks(std::move(hooks))
+    , m_parent(parent)
 {
-    TethMangr1 = new PeerManager(kManagerText, ROOTPATH, this);
+    createTransferGroup();
+}
+
+// Sending all data to another running copy: the copies found, Find, Send and the IP version.
+void TransferPanel::createTransferGroup()
+{
+    // No parent until the window lays it out: it then takes its place in the tab order there.
+    GRPTRANSFER = named(new QGroupBox, "GRPTRANSFER");
+    auto *transferLayout = new QGridLayout(GRPTRANSFER);
+    Label12 = named(new QLabel(QStringLiteral("Select other Device to Transfer Files:"), GRPTRANSFER),
+                    "Label12");
+    transferLayout->addWidget(Label12, 0, 0, 1, 3);
+    CMBUSERS = named(new QComboBox(GRPTRANSFER), "CMBUSERS");
+    CMBUSERS->setEditable(true);
+    CMBUSERS->setMinimumContentsLength(16);
+    CMBUSERS->setAccessibleName(Label12->text());
+    Label12->setBuddy(CMBUSERS);
+    transferLayout->addWidget(CMBUSERS, 1, 0);
+    FindDevBtn = named(new QPushButton(QStringLiteral("Find"), GRPTRANSFER), "FindDevBtn");
+    transferLayout->addWidget(FindDevBtn, 1, 1);
+    SendFileBtn = named(new QPushButton(QStringLiteral("Send"), GRPTRANSFER), "SendFileBtn");
+    SendFileBtn->setEnabled(false);
+    transferLayout->addWidget(SendFileBtn, 1, 2);
+    GRPIPV = named(new QGroupBox(QStringLiteral(" Select IP Version "), GRPTRANSFER), "GRPIPV");
+    auto *ipLayout = new QHBoxLayout(GRPIPV);
+    RDIPV4 = named(new QRadioButton(QStringLiteral("IPV4"), GRPIPV), "RDIPV4");
+    RDIPV4->setToolTip(
+            QStringLiteral("if your network uses IP Version 4 Addressing, be sure this is Checked"));
+    RDIPV4->setChecked(true);
+    RDIPV6 = named(new QRadioButton(QStringLiteral("IPV6"), GRPIPV), "RDIPV6");
+    RDIPV6->setToolTip(
+            QStringLiteral("if your network uses IP Version 6 Addressing, be sure this is Checked"));
+    ipLayout->addWidget(RDIPV4);
+    ipLayout->addWidget(RDIPV6);
+    transferLayout->addWidget(GRPIPV, 2, 0, 1, 3);
+    Label22 = named(new QLabel(tr("Paired copies (files go only to these):"), GRPTRANSFER), "Label22");
+    transferLayout->addWidget(Label22, 3, 0, 1, 3);
+    LSTPAIRED = named(new QListWidget(GRPTRANSFER), "LSTPAIRED");
+    LSTPAIRED->setAccessibleName(Label22->text());
+    LSTPAIRED->setMaximumHeight(LSTPAIRED->fontMetrics().lineSpacing() * 5);
+    Label22->setBuddy(LSTPAIRED);
+    transferLayout->addWidget(LSTPAIRED, 4, 0, 1, 2);
+    ForgetPairBtn = named(new QPushButton(tr("Forget"), GRPTRANSFER), "ForgetPairBtn");
+    ForgetPairBtn->setToolTip(
+            tr("Forget the chosen copy: it must show its code again before files go to it"));
+    ForgetPairBtn->setEnabled(false);
+    transferLayout->addWidget(ForgetPairBtn, 4, 2, Qt::AlignTop);
+}
+
+QWidget *TransferPanel::group() const
+{
+    return GRPTRANSFER;
+}
+
+void TransferPanel::createPeerFacility()
+{
+    TethMangr1 = new PeerManager(kManagerText, m_paths.ROOTPATH, this);
     TethMangr1->setObjectName(QStringLiteral("TethMangr1"));
     TethMangr1->setPassword(kPassword);
-    TethMangr1->setReceiveFolder(ROOTPATH);
+    TethMangr1->setReceiveFolder(m_paths.ROOTPATH);
     TethMangr1->setName(copyName());
     TethMangr1->setStreamNameCheck(isSentStreamName);
     m_receivedChecks = new ReceivedChecks(rowsInTable, this);
-    connect(m_receivedChecks, &ReceivedChecks::checked, this, &TTillwick1::receivedFileChecked);
+    connect(m_receivedChecks, &ReceivedChecks::checked, this, &TransferPanel::receivedFileChecked);
     m_typingPause = new TypingPause(TypingPause::kQuietMs, this);
     m_typingPause->watchApplication();
     m_receivedAsk = new QTimer(this);
     m_receivedAsk->setSingleShot(true);
-    connect(m_receivedAsk, &QTimer::timeout, this, &TTillwick1::askAboutReceivedWhenQuiet);
+    connect(m_receivedAsk, &QTimer::timeout, this, &TransferPanel::askAboutReceivedWhenQuiet);
     TetheringAppProfile1 = new PeerProfile(TethMangr1);
     TetheringAppProfile1->setObjectName(QStringLiteral("TetheringAppProfile1"));
     TetheringAppProfile1->setText(QStringLiteral("Tillwick3"));
@@ -107,83 +171,83 @@ void TTillwick1::createPeerFacility()
     connect(TethMangr1,
             &PeerManager::endManagersDiscovery,
             this,
-            &TTillwick1::TethMangr1EndManagersDiscovery);
+            &TransferPanel::TethMangr1EndManagersDiscovery);
     connect(TethMangr1,
             &PeerManager::endProfilesDiscovery,
             this,
-            &TTillwick1::TethMangr1EndProfilesDiscovery);
+            &TransferPanel::TethMangr1EndProfilesDiscovery);
     connect(TethMangr1,
             &PeerManager::requestManagerPassword,
             this,
-            &TTillwick1::TethMangr1RequestManagerPassword);
+            &TransferPanel::TethMangr1RequestManagerPassword);
     connect(TethMangr1,
             &PeerManager::remoteManagerShutdown,
             this,
-            &TTillwick1::TethMangr1RemoteManagerShutdown);
-    connect(TethMangr1, &PeerManager::pairingRequested, this, &TTillwick1::TethMangr1PairingRequested);
+            &TransferPanel::TethMangr1RemoteManagerShutdown);
+    connect(TethMangr1, &PeerManager::pairingRequested, this, &TransferPanel::TethMangr1PairingRequested);
     // Direct: the sending copy waits for the answer.
     connect(TethMangr1,
             &PeerManager::confirmPairing,
             this,
-            &TTillwick1::TethMangr1ConfirmPairing,
+            &TransferPanel::TethMangr1ConfirmPairing,
             Qt::DirectConnection);
-    connect(TethMangr1, &PeerManager::pairedCopiesChanged, this, &TTillwick1::ListPairedCopies);
+    connect(TethMangr1, &PeerManager::pairedCopiesChanged, this, &TransferPanel::ListPairedCopies);
     connect(TethMangr1, &PeerManager::pairingEnded, this, [this](bool paired, const QString &why) {
-        StatusBar1->showMessage(paired ? tr("Paired: files from that copy are taken from now on.")
-                                       : tr("Not paired: %1").arg(why),
-                                8000);
+        m_hooks.showStatus(paired ? tr("Paired: files from that copy are taken from now on.")
+                                  : tr("Not paired: %1").arg(why),
+                           8000);
     });
     connect(LSTPAIRED, &QListWidget::currentRowChanged, this, [this](int row) {
         ForgetPairBtn->setEnabled(row >= 0);
     });
-    connect(ForgetPairBtn, &QPushButton::clicked, this, &TTillwick1::ForgetPairBtnClick);
+    connect(ForgetPairBtn, &QPushButton::clicked, this, &TransferPanel::ForgetPairBtnClick);
     connect(TethMangr1, &PeerManager::sendProgress, this, [this](qint64 sent, qint64 total) {
-        StatusBar1->showMessage(tr("Sending: %1 of %2 KB").arg(sent / 1024).arg(total / 1024));
+        m_hooks.showStatus(tr("Sending: %1 of %2 KB").arg(sent / 1024).arg(total / 1024), 0);
     });
     connect(TetheringAppProfile1,
             &PeerProfile::resourceReceived,
             this,
-            &TTillwick1::TetheringAppProfile1ResourceReceived);
-    connect(FindDevBtn, &QPushButton::clicked, this, &TTillwick1::FindDevBtnClick);
-    connect(SendFileBtn, &QPushButton::clicked, this, &TTillwick1::SendFileBtnClick);
-    connect(CMBUSERS, &QComboBox::currentIndexChanged, this, &TTillwick1::CMBUSERSChange);
-    connect(RDIPV4, &QRadioButton::toggled, this, &TTillwick1::RDIPV4Change);
-    connect(RDIPV6, &QRadioButton::toggled, this, &TTillwick1::RDIPV6Change);
+            &TransferPanel::TetheringAppProfile1ResourceReceived);
+    connect(FindDevBtn, &QPushButton::clicked, this, &TransferPanel::FindDevBtnClick);
+    connect(SendFileBtn, &QPushButton::clicked, this, &TransferPanel::SendFileBtnClick);
+    connect(CMBUSERS, &QComboBox::currentIndexChanged, this, &TransferPanel::CMBUSERSChange);
+    connect(RDIPV4, &QRadioButton::toggled, this, &TransferPanel::RDIPV4Change);
+    connect(RDIPV6, &QRadioButton::toggled, this, &TransferPanel::RDIPV6Change);
 }
 
-void TTillwick1::startPeerFacility()
+void TransferPanel::startPeerFacility()
 {
     TetheringAppProfile1->setText(QStringLiteral("Tillwick3:")
                                   + QString::number(QRandomGenerator::global()->bounded(150)));
     if (!TethMangr1->setEnabled(true))
-        StatusBar1->showMessage(tr("Other copies cannot be found: %1").arg(TethMangr1->errorString()), 8000);
+        m_hooks.showStatus(tr("Other copies cannot be found: %1").arg(TethMangr1->errorString()), 8000);
     TetheringAppProfile1->setEnabled(true);
     ListPairedCopies();
     FindDevices();
 }
 
-bool TTillwick1::askPairingCode(const QString &name, const QString &code)
+bool TransferPanel::askPairingCode(const QString &name, const QString &code)
 {
     const QString text = QStringLiteral("Does the other screen show %1?").arg(code) + QStringLiteral("\n\n")
                          + tr("Pairing with %1. Answer Yes only if the other screen shows the same code: "
                               "files are then sent between the two copies without this question.")
                                    .arg(name.isEmpty() ? tr("another copy") : name);
     return MessageBox::warning(
-                   this, tr("Tillwick"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   m_parent, tr("Tillwick"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
-void TTillwick1::TethMangr1PairingRequested(quint64 ticket, const QString &name, const QString &code)
+void TransferPanel::TethMangr1PairingRequested(quint64 ticket, const QString &name, const QString &code)
 {
     TethMangr1->answerPairing(ticket, askPairingCode(name, code));
 }
 
-void TTillwick1::TethMangr1ConfirmPairing(const QString &name, const QString &code, bool *yes)
+void TransferPanel::TethMangr1ConfirmPairing(const QString &name, const QString &code, bool *yes)
 {
     *yes = askPairingCode(name, code);
 }
 
-void TTillwick1::ListPairedCopies()
+void TransferPanel::ListPairedCopies()
 {
     LSTPAIRED->clear();
     for (const PairedCopy &copy : TethMangr1->pairedCopies()) {
@@ -197,12 +261,12 @@ void TTillwick1::ListPairedCopies()
     ForgetPairBtn->setEnabled(LSTPAIRED->currentRow() >= 0);
 }
 
-void TTillwick1::ForgetPairBtnClick()
+void TransferPanel::ForgetPairBtnClick()
 {
     const QListWidgetItem *item = LSTPAIRED->currentItem();
     if (!item)
         return;
-    if (MessageBox::warning(this,
+    if (MessageBox::warning(m_parent,
                             tr("Tillwick"),
                             tr("Forget %1? Files go to it, or come from it, only after both screens show "
                                "the same code again.")
@@ -213,17 +277,17 @@ void TTillwick1::ForgetPairBtnClick()
         return;
     if (!TethMangr1->forgetPairedCopy(item->data(Qt::UserRole).toByteArray()))
         MessageBox::warning(
-                this,
+                m_parent,
                 tr("Tillwick"),
                 tr("The list of paired copies could not be written: %1").arg(TethMangr1->errorString()));
 }
 
-void TTillwick1::FindDevBtnClick()
+void TransferPanel::FindDevBtnClick()
 {
     FindDevices();
 }
 
-void TTillwick1::FindDevices()
+void TransferPanel::FindDevices()
 {
     CMBUSERS->clearEditText();
     CMBUSERS->clear();
@@ -233,7 +297,7 @@ void TTillwick1::FindDevices()
     TethMangr1->discoverManagers();
 }
 
-void TTillwick1::TethMangr1EndManagersDiscovery(const QList<RemoteManager> &managers)
+void TransferPanel::TethMangr1EndManagersDiscovery(const QList<RemoteManager> &managers)
 {
     for (const RemoteManager &m : managers) {
         if (m.text == kManagerText)
@@ -241,22 +305,22 @@ void TTillwick1::TethMangr1EndManagersDiscovery(const QList<RemoteManager> &mana
     }
 }
 
-void TTillwick1::TethMangr1EndProfilesDiscovery()
+void TransferPanel::TethMangr1EndProfilesDiscovery()
 {
     ListPeerProfiles();
 }
 
-void TTillwick1::TethMangr1RemoteManagerShutdown()
+void TransferPanel::TethMangr1RemoteManagerShutdown()
 {
     ListPeerProfiles();
 }
 
-void TTillwick1::TethMangr1RequestManagerPassword(const QString &, QString *password)
+void TransferPanel::TethMangr1RequestManagerPassword(const QString &, QString *password)
 {
     *password = kPassword;
 }
 
-void TTillwick1::ListPeerProfiles()
+void TransferPanel::ListPeerProfiles()
 {
     SendFileBtn->setEnabled(false);
     const QString typed = CMBUSERS->currentText();
@@ -282,27 +346,28 @@ void TTillwick1::ListPeerProfiles()
     SendFileBtn->setEnabled(true);
 }
 
-void TTillwick1::CMBUSERSChange()
+void TransferPanel::CMBUSERSChange()
 {
     const int chosen = CMBUSERS->currentIndex();
     if (CMBUSERS->count() > 0 && chosen >= 0 && chosen < m_peers.size())
         CONNECTED = TethMangr1->connectProfile(m_peers.at(chosen));
 }
 
-void TTillwick1::SendFileBtnClick()
+void TransferPanel::SendFileBtnClick()
 {
     const int chosen = CMBUSERS->currentIndex();
     // A text typed over the list names no copy: nothing is sent.
     if (chosen < 0 || chosen >= m_peers.size() || CMBUSERS->currentText() != CMBUSERS->itemText(chosen)) {
-        StatusBar1->showMessage(tr("Choose a copy from the list to send to."), 8000);
+        m_hooks.showStatus(tr("Choose a copy from the list to send to."), 8000);
         return;
     }
     const RemoteProfile peer = m_peers.at(chosen);
-    setCursor(Qt::WaitCursor);
+    m_parent->setCursor(Qt::WaitCursor);
     SendFileBtn->setCursor(Qt::WaitCursor);
     SendFileBtn->setEnabled(false); // the window keeps answering while it sends
     FindDevBtn->setEnabled(false);
-    TableStore *const stores[] = {ClientDataSet1, ClientDataSet2, ClientDataSet3, ClientDataSet4};
+    TableStore *const stores[]
+            = {m_stores.holdings(), m_stores.transactions(), m_stores.history(), m_stores.accounts()};
     bool wasOpen[4];
     for (int i = 0; i < 4; ++i) {
         wasOpen[i] = stores[i]->isOpen();
@@ -310,7 +375,7 @@ void TTillwick1::SendFileBtnClick()
     }
     QString failure;
     for (const QLatin1String &name : kSent) {
-        const QString path = ROOTPATH + FILE_DELIM + name;
+        const QString path = m_paths.ROOTPATH + m_paths.FILE_DELIM + name;
         const QString description = kFileHint + name + kReceivedSuffix;
         if (!CONNECTED)
             CONNECTED = TethMangr1->connectProfile(peer);
@@ -328,25 +393,25 @@ void TTillwick1::SendFileBtnClick()
         if (!sent)
             break;
     }
-    unsetCursor();
+    m_parent->unsetCursor();
     SendFileBtn->unsetCursor();
     for (int i = 0; i < 4; ++i) {
         if (wasOpen[i])
             stores[i]->open();
     }
-    followHistoryLoad();
+    m_hooks.tablesReopened();
     FindDevBtn->setEnabled(true);
     SendFileBtn->setEnabled(!m_peers.isEmpty());
     if (!failure.isEmpty()) {
-        StatusBar1->clearMessage();
+        m_hooks.showStatus(QString(), 0); // cleared
         MessageBox::warning(
-                this, tr("Tillwick"), tr("The transfer to %1 failed.\n\n%2").arg(peer.text, failure));
+                m_parent, tr("Tillwick"), tr("The transfer to %1 failed.\n\n%2").arg(peer.text, failure));
         return;
     }
-    StatusBar1->showMessage(tr("The four files were sent to %1.").arg(peer.text), 8000);
+    m_hooks.showStatus(tr("The four files were sent to %1.").arg(peer.text), 8000);
 }
 
-void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &resource)
+void TransferPanel::TetheringAppProfile1ResourceReceived(const ReceivedResource &resource)
 {
     if (!resource.hint.startsWith(kFileHint))
         return;
@@ -355,11 +420,11 @@ void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &re
     if (sentName.isEmpty())
         return; // not one of the four: no other name, and no path, is ever written
     // Its own waiting name, so a file sent twice never meets its earlier copy.
-    const QString part
-            = ROOTPATH + FILE_DELIM + name + QStringLiteral(".part") + QString::number(++m_receivedParts);
+    const QString part = m_paths.ROOTPATH + m_paths.FILE_DELIM + name + QStringLiteral(".part")
+                         + QString::number(++m_receivedParts);
     if (!resource.keepAs(part)) {
         QFile::remove(part);
-        StatusBar1->showMessage(
+        m_hooks.showStatus(
                 tr("The copy of %1 from %2 could not be kept.").arg(sentName, resource.senderProfile), 8000);
         return;
     }
@@ -368,7 +433,7 @@ void TTillwick1::TetheringAppProfile1ResourceReceived(const ReceivedResource &re
     m_receivedChecks->enqueue(std::move(item));
 }
 
-void TTillwick1::receivedFileChecked(const ReceivedFile &item)
+void TransferPanel::receivedFileChecked(const ReceivedFile &item)
 {
     const ReceivedResource &from = item.from;
     const QString name = item.sentName + kReceivedSuffix;
@@ -379,13 +444,13 @@ void TTillwick1::receivedFileChecked(const ReceivedFile &item)
         m_receivedSummary.clear();
         WKRECV_COUNT = 0;
     }
-    const QString target = ROOTPATH + FILE_DELIM + name;
+    const QString target = m_paths.ROOTPATH + m_paths.FILE_DELIM + name;
     // Only a whole table of the right layout takes the received name.
     if (item.rows < 0
         || std::rename(QFile::encodeName(item.part).constData(), QFile::encodeName(target).constData())
                    != 0) {
         QFile::remove(item.part);
-        StatusBar1->showMessage(
+        m_hooks.showStatus(
                 tr("A damaged copy of %1 from %2 was not kept.").arg(item.sentName, from.senderProfile),
                 8000);
         return;
@@ -405,14 +470,14 @@ void TTillwick1::receivedFileChecked(const ReceivedFile &item)
         askAboutReceivedWhenQuiet();
 }
 
-void TTillwick1::askAboutReceivedWhenQuiet()
+void TransferPanel::askAboutReceivedWhenQuiet()
 {
     if (WKRECV_COUNT < 4)
         return; // another transfer began meanwhile; its fourth file asks again
     // Keys typed while the box pops up would answer it: it waits until the typing pauses, and
     // for a quote run or another question to end.
     qint64 wait = m_typingPause->waitLeft(m_typingPause->now());
-    if (wait == 0 && (quoteBusy() || SKIP_FLG || QApplication::activeModalWidget()))
+    if (wait == 0 && (m_hooks.windowBusy() || QApplication::activeModalWidget()))
         wait = 500;
     if (wait > 0) {
         m_receivedAsk->start(int(wait));
@@ -421,11 +486,11 @@ void TTillwick1::askAboutReceivedWhenQuiet()
     askAboutReceived();
 }
 
-void TTillwick1::askAboutReceived()
+void TransferPanel::askAboutReceived()
 {
     // Captions without mnemonics: a plain "y" typed into the box answers nothing, and Enter is No.
     const auto answer = MessageBox::warning(
-            this,
+            m_parent,
             tr("Tillwick"),
             QStringLiteral("Do You want to Repace all Data with Data just Sent ?") + QStringLiteral("\n\n")
                     + m_receivedSender + QStringLiteral("\n") + m_receivedSummary.trimmed(),
@@ -436,76 +501,47 @@ void TTillwick1::askAboutReceived()
     m_receivedSummary.clear();
     WKRECV_COUNT = 0;
     // Nothing was closed, so this copy goes on as it was; the received copies stay in the folder.
-    if (answer != QMessageBox::Yes || !dropTransactionBeingEntered()) {
-        StatusBar1->showMessage(tr("The data just sent was not taken in."), 8000);
+    if (answer != QMessageBox::Yes || !m_hooks.dropTransactionBeingEntered()) {
+        m_hooks.showStatus(tr("The data just sent was not taken in."), 8000);
         return;
     }
     QString failed;
     if (!receivedCopiesAreWhole(&failed)) {
         MessageBox::warning(
-                this, tr("Tillwick"), tr("Nothing was replaced: %1 could not be read.").arg(failed));
+                m_parent, tr("Tillwick"), tr("Nothing was replaced: %1 could not be read.").arg(failed));
         return;
     }
     if (!replaceWithReceived(&failed))
-        MessageBox::warning(this, tr("Tillwick"), tr("%1 could not be replaced.").arg(failed));
+        MessageBox::warning(m_parent, tr("Tillwick"), tr("%1 could not be replaced.").arg(failed));
     // What else arrived meanwhile belongs to no transfer this copy will answer.
     m_receivedChecks->clear();
     if (startNewCopy)
         startNewCopy();
-    close();
+    m_hooks.closeWindow();
 }
 
-bool TTillwick1::dropTransactionBeingEntered()
-{
-    TableStore &t = *ClientDataSet2;
-    // The panel may wait on another tab, to be shown again there.
-    if (Panel5->property("tag").toInt() != 1 || !t.isEditing())
-        return true;
-    for (FieldBinder *binder : std::as_const(m_transactionBinders))
-        binder->commit();
-    const QString what = t.value(QStringLiteral("Transaction")).toString() + QLatin1Char(' ')
-                         + t.value(QStringLiteral("Symbol")).toString();
-    const auto answer = MessageBox::warning(
-            this,
-            tr("Tillwick"),
-            tr("The %1 being entered is not saved, and replacing all data would drop it.\n\nSave it "
-               "and keep your data (the data just sent is not taken in), or drop it and replace all "
-               "data?")
-                    .arg(what.trimmed()),
-            {{QMessageBox::Save, tr("Save It")}, {QMessageBox::Discard, tr("Drop It")}},
-            QMessageBox::Save);
-    if (answer != QMessageBox::Discard) {
-        CanPurBtnClick();
-        return false;
-    }
-    t.cancel();
-    Panel5->hide();
-    Panel5->setProperty("tag", 0);
-    return true;
-}
-
-bool TTillwick1::receivedCopiesAreWhole(QString *failed) const
+bool TransferPanel::receivedCopiesAreWhole(QString *failed) const
 {
     // All four or none: every received copy is checked before anything is touched.
     QStringList bad;
     for (const QLatin1String &name : kSent) {
-        if (rowsInTable(ROOTPATH + FILE_DELIM + name + kReceivedSuffix, name) < 0)
+        if (rowsInTable(m_paths.ROOTPATH + m_paths.FILE_DELIM + name + kReceivedSuffix, name) < 0)
             bad << name + kReceivedSuffix;
     }
     *failed = bad.join(QStringLiteral(", "));
     return bad.isEmpty();
 }
 
-bool TTillwick1::replaceWithReceived(QString *failed)
+bool TransferPanel::replaceWithReceived(QString *failed)
 {
     QStringList bad;
-    ClientDataSet1->close();
-    ClientDataSet6->close();
-    ClientDataSet2->close();
-    ClientDataSet3->close();
-    ClientDataSet4->close();
+    m_stores.holdings()->close();
+    m_stores.holdingsView()->close();
+    m_stores.transactions()->close();
+    m_stores.history()->close();
+    m_stores.accounts()->close();
     for (const QLatin1String &name : kSent) {
-        const QString current = ROOTPATH + FILE_DELIM + name;
+        const QString current = m_paths.ROOTPATH + m_paths.FILE_DELIM + name;
         // The copy arrived readable by this user only; the file it replaces keeps its own rights.
         if (QFile::exists(current))
             QFile::setPermissions(current + kReceivedSuffix, QFile::permissions(current));
@@ -519,9 +555,9 @@ bool TTillwick1::replaceWithReceived(QString *failed)
     return bad.isEmpty();
 }
 
-void TTillwick1::changeAdapter(bool checked, int adapter)
+void TransferPanel::changeAdapter(bool checked, int adapter)
 {
-    if (!checked || SKIP_FLG)
+    if (!checked || m_hooks.recalculating())
         return;
     TethMangr1->setEnabled(false);
     TetheringAppProfile1->setEnabled(false);
@@ -530,12 +566,12 @@ void TTillwick1::changeAdapter(bool checked, int adapter)
     TetheringAppProfile1->setEnabled(true);
 }
 
-void TTillwick1::RDIPV4Change()
+void TransferPanel::RDIPV4Change()
 {
     changeAdapter(RDIPV4->isChecked(), int(PeerManager::Adapter::NetworkV4));
 }
 
-void TTillwick1::RDIPV6Change()
+void TransferPanel::RDIPV6Change()
 {
     changeAdapter(RDIPV6->isChecked(), int(PeerManager::Adapter::NetworkV6));
 }

@@ -1,15 +1,18 @@
-// Backup and restore of the four account files through a folder of the user's choice.
+#include "gui/transfer/BackupPanel.h"
+
 #include "core/data/Layouts.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "gui/app/Options.h"
-#include "gui/app/Tillwick.h"
+#include "gui/app/WidgetHelpers.h"
 #include "gui/seams/FileDialog.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -48,19 +51,55 @@ bool replaceAnswered(QWidget *parent, const QString &question)
 }
 } // namespace
 
-void TTillwick1::RDBACKREST1Change()
+BackupPanel::BackupPanel(Stores &stores, const DataPaths &paths, Hooks hooks, QWidget *parent)
+    : QObject(parent)
+    , m_stores(stores)
+    , m_paths(paths)
+    , m_hooks(std::move(hooks))
+    , m_parent(parent)
+{
+    ClientDataSet10 = new TableStore(this);
+    ClientDataSet10->setObjectName(QStringLiteral("ClientDataSet10"));
+    createGroup();
+    connect(RDBACKREST1, &QRadioButton::toggled, this, &BackupPanel::RDBACKREST1Change);
+    connect(RDBACKREST2, &QRadioButton::toggled, this, &BackupPanel::RDBACKREST2Change);
+    connect(BackRestBtn, &QPushButton::clicked, this, &BackupPanel::BackRestBtnClick);
+}
+
+void BackupPanel::createGroup()
+{
+    // No parent until the window lays it out: it then takes its place in the tab order there.
+    GroupBox1 = named(new QGroupBox(QStringLiteral(" Backup or Restore All Files ")), "GroupBox1");
+    auto *backupLayout = new QHBoxLayout(GroupBox1);
+    RDBACKREST1
+            = named(new QRadioButton(QStringLiteral("Backup All Tillwick Files"), GroupBox1), "RDBACKREST1");
+    RDBACKREST1->setChecked(true);
+    RDBACKREST2
+            = named(new QRadioButton(QStringLiteral("Restore All Tillwick Files"), GroupBox1), "RDBACKREST2");
+    BackRestBtn = named(new QPushButton(QStringLiteral("BackUp"), GroupBox1), "BackRestBtn");
+    backupLayout->addWidget(RDBACKREST1);
+    backupLayout->addWidget(RDBACKREST2);
+    backupLayout->addWidget(BackRestBtn);
+}
+
+QWidget *BackupPanel::group() const
+{
+    return GroupBox1;
+}
+
+void BackupPanel::RDBACKREST1Change()
 {
     if (RDBACKREST1->isChecked())
         BackRestBtn->setText(QStringLiteral("Backup"));
 }
 
-void TTillwick1::RDBACKREST2Change()
+void BackupPanel::RDBACKREST2Change()
 {
     if (RDBACKREST2->isChecked())
         BackRestBtn->setText(QStringLiteral("Restore"));
 }
 
-void TTillwick1::BackRestBtnClick()
+void BackupPanel::BackRestBtnClick()
 {
     if (RDBACKREST1->isChecked())
         BackupFiles();
@@ -68,32 +107,26 @@ void TTillwick1::BackRestBtnClick()
         RestoreFiles();
 }
 
-void TTillwick1::BackupFiles()
+void BackupPanel::BackupFiles()
 {
-    const QString chosen = FileDialog::getSaveFileName(this, tr("Backup Folder"), QStringLiteral("Backup.d"));
+    const QString chosen
+            = FileDialog::getSaveFileName(m_parent, tr("Backup Folder"), QStringLiteral("Backup.d"));
     if (chosen.isEmpty())
         return;
-    WKFOLDER = folderOf(chosen, FILE_DELIM2);
+    WKFOLDER = folderOf(chosen, m_paths.FILE_DELIM2);
     WriteBackupFiles();
 }
 
-void TTillwick1::WriteBackupFiles()
+void BackupPanel::WriteBackupFiles()
 {
-    TableStore *stores[] = {ClientDataSet1, ClientDataSet2, ClientDataSet3, ClientDataSet4};
+    TableStore *stores[]
+            = {m_stores.holdings(), m_stores.transactions(), m_stores.history(), m_stores.accounts()};
     QStringList failures;
     for (int i = 0; i < 4; ++i) {
         const QString target = inFolder(WKFOLDER, kFiles[i].name);
         TableStore &store = *stores[i];
-        if (!store.isOpen()) {
-            if (i == 0)
-                OpenDataFile();
-            else if (i == 1)
-                OpenDataFile2();
-            else if (i == 2)
-                OpenDataFile3();
-            else
-                OpenAccountsFile();
-        }
+        if (!store.isOpen())
+            m_hooks.openTable(store);
         // A table whose file could not be read holds none of its rows: copying it would put an
         // empty table in place of what may be the only good copy left.
         if (store.isFileProtected()) {
@@ -102,7 +135,7 @@ void TTillwick1::WriteBackupFiles()
             continue;
         }
         if (QFileInfo::exists(target)
-            && !replaceAnswered(this,
+            && !replaceAnswered(m_parent,
                                 QStringLiteral("File: ")
                                         + inFolder(WKFOLDER, QString::fromLatin1(kFiles[i].prompt))))
             continue;
@@ -112,47 +145,47 @@ void TTillwick1::WriteBackupFiles()
     // A backup that could not be written is no backup: say what failed instead.
     if (!failures.isEmpty()) {
         MessageBox::warning(
-                this, tr("Tillwick"), tr("The backup is not complete.\n\n%1").arg(failures.join(u'\n')));
+                m_parent, tr("Tillwick"), tr("The backup is not complete.\n\n%1").arg(failures.join(u'\n')));
         return;
     }
-    noteStatus(Label10, QStringLiteral(" Files Copied."), *ClientDataSet1);
+    m_hooks.noteStatus(QStringLiteral(" Files Copied."));
 }
 
-void TTillwick1::RestoreFiles()
+void BackupPanel::RestoreFiles()
 {
-    const QString chosen = FileDialog::getOpenFileName(this,
+    const QString chosen = FileDialog::getOpenFileName(m_parent,
                                                        tr("Restore Folder"),
                                                        QStringLiteral("Restore.d"),
                                                        dialogFilter(QStringLiteral("CDS Files|*.CDS")));
     if (chosen.isEmpty())
         return;
-    WKFOLDER = folderOf(chosen, FILE_DELIM2);
+    WKFOLDER = folderOf(chosen, m_paths.FILE_DELIM2);
     ReadBackupFiles();
 }
 
-void TTillwick1::ReadBackupFiles()
+void BackupPanel::ReadBackupFiles()
 {
     QStringList failures;
     for (const AccountFile &file : kFiles) {
         const QString source = inFolder(WKFOLDER, file.name);
         if (!QFileInfo::exists(source))
             continue;
-        const QString target = ROOTPATH + FILE_DELIM + file.name;
+        const QString target = m_paths.tablePath(file.name);
         if (QFileInfo::exists(target)
             && !replaceAnswered(
-                    this,
-                    QStringLiteral("File: ") + ROOTPATH + FILE_DELIM + file.name
+                    m_parent,
+                    QStringLiteral("File: ") + target
                             + QStringLiteral(" AlreadyExists. Do you want to Replace the File ?")))
             continue;
         if (file.name == TableFileName::Summary) {
-            ClientDataSet1->close();
-            ClientDataSet6->close();
+            m_stores.holdings()->close();
+            m_stores.holdingsView()->close();
         } else if (file.name == TableFileName::Purchases) {
-            ClientDataSet2->close();
+            m_stores.transactions()->close();
         } else if (file.name == TableFileName::History) {
-            ClientDataSet3->close();
+            m_stores.history()->close();
         } else {
-            ClientDataSet4->close();
+            m_stores.accounts()->close();
         }
         ClientDataSet10->close();
         // A backup file that cannot be read, or is another table, must not replace good data.
@@ -175,11 +208,11 @@ void TTillwick1::ReadBackupFiles()
         }
         ClientDataSet10->close();
     }
-    LoadAllTables();
+    m_hooks.showTablesAgain();
     if (!failures.isEmpty()) {
         MessageBox::warning(
-                this, tr("Tillwick"), tr("Not every file was restored.\n\n%1").arg(failures.join(u'\n')));
+                m_parent, tr("Tillwick"), tr("Not every file was restored.\n\n%1").arg(failures.join(u'\n')));
         return;
     }
-    noteStatus(Label10, QStringLiteral(" Files Restored."), *ClientDataSet1);
+    m_hooks.noteStatus(QStringLiteral(" Files Restored."));
 }
