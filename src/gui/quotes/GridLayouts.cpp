@@ -1,4 +1,6 @@
 // Column layouts of the five grids of the main window.
+#include "gui/quotes/GridLayouts.h"
+
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/quotes/GridColumns.h"
@@ -48,30 +50,45 @@ void TTillwick1::SetupGrid1()
     StringGrid1->setColumnWidth(H::LastUpdated, 160);
 }
 
-void TTillwick1::SetupGrid2()
+void layOutTransactionsGrid(StringGrid *grid, QMenu *transactionMenu)
 {
-    if (apply(StringGrid2,
+    if (apply(grid,
               {{T::ID, T::FrstAccountNo, T::AccountNo, T::LastUpdated},
                {{T::TransDateDsp, "Trans Date"}, {T::TransactionDate, "Last Updated"}},
                T::Name,
                T::TransactionDate,
                125}))
-        StringGrid2->setColumnMenu(T::Transaction, PopupMenu2);
+        grid->setColumnMenu(T::Transaction, transactionMenu);
+}
+
+void layOutHistoryGrid(StringGrid *grid)
+{
+    apply(grid, {kKeyColumns, {}, H::Name, H::LastUpdated, 125});
+}
+
+void layOutHoldingsSummaryGrid(StringGrid *grid)
+{
+    apply(grid, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
+}
+
+void TTillwick1::SetupGrid2()
+{
+    layOutTransactionsGrid(StringGrid2, PopupMenu2);
 }
 
 void TTillwick1::SetupGrid3()
 {
-    apply(StringGrid3, {kKeyColumns, {}, H::Name, H::LastUpdated, 125});
+    layOutHistoryGrid(StringGrid3);
 }
 
 void TTillwick1::SetupGrid4()
 {
-    apply(StringGrid4, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
+    layOutHoldingsSummaryGrid(StringGrid4);
 }
 
 void TTillwick1::SetupGrid5()
 {
-    apply(StringGrid5, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
+    layOutHoldingsSummaryGrid(StringGrid5);
 }
 
 void TTillwick1::SetupAllGrids()
