@@ -8,6 +8,7 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/ledger/AverageCost.h"
+#include "gui/ledger/PurchasesTab.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -281,7 +282,7 @@ void Bench::aveCostClick()
         }
         QElapsedTimer timer;
         timer.start();
-        Tillwick1->TClcAveCstClick();
+        Tillwick1->purchases()->TClcAveCstClick();
         clicks.push_back(msSince(timer));
         timer.restart();
         QCoreApplication::processEvents();
@@ -443,7 +444,7 @@ Bench::SplitTimes Bench::oneSplitRun()
         }
         t.read += msSince(timer);
         timer.restart();
-        w->CalcAveCost();
+        w->purchases()->CalcAveCost();
         t.calc += msSince(timer);
     }
     w->SKIP_FLG = false;

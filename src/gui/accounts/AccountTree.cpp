@@ -8,6 +8,7 @@
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QComboBox>
@@ -95,6 +96,22 @@ void TTillwick1::AddHoldingLine()
         line->setIcon(0, QIcon(difference.toDouble() >= 0 ? Image1 : Image2));
 }
 
+void TTillwick1::refreshHoldingLine(const TableStore &store, int row)
+{
+    const int at
+            = FindAccountLine(store.valueAt(row, store.fieldIndex(QStringLiteral("AccountNo"))).toString());
+    if (at < 0)
+        return;
+    const QString symbol = store.valueAt(row, store.fieldIndex(QStringLiteral("Symbol"))).toString();
+    QTreeWidgetItem *account = TreeView1->topLevelItem(at);
+    for (int i = 0; i < account->childCount(); ++i) {
+        if (lineKey(account->child(i)) == symbol) {
+            account->child(i)->setText(0, holdingLineText(store, row));
+            return;
+        }
+    }
+}
+
 int TTillwick1::FindAccountLine(const QString &number) const
 {
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
@@ -156,7 +173,7 @@ void TTillwick1::TreeView1Click()
     setWindowTitle(QStringLiteral("Tillwick - ") + text);
     ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
     ClientDataSet6->setFilter(accountFilter(CURRENT_ACCOUNT));
-    StringGrid4Click();
+    m_purchases->StringGrid4Click();
     StringGrid5Click();
     // With an account chosen, holdings can be added, and Delete removes an empty account.
     EnableRowButtons();
@@ -336,5 +353,5 @@ void TTillwick1::showAccountsAfterMerge()
 bool TTillwick1::recalculateShownHoldingQuietly()
 {
     const QScopedValueRollback quiet(SKIP_FLG, true);
-    return CalcAveCost();
+    return m_purchases->CalcAveCost();
 }

@@ -127,7 +127,7 @@ bool TTillwick1::ApplyOptions()
 {
     if (CheckBox1->isChecked() || CheckBox2->isChecked()) {
         // Grid lines are only a look: the grids stay as editable as they were.
-        for (StringGrid *grid : {StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5}) {
+        for (StringGrid *grid : grids()) {
             grid->setGridLines(CheckBox1->isChecked(), CheckBox2->isChecked());
             grid->setAlternatingRowColors(true);
         }
@@ -168,7 +168,7 @@ void TTillwick1::ApplyDisplayAll()
 
 void TTillwick1::ApplyGridFontColor()
 {
-    for (StringGrid *grid : {StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5})
+    for (StringGrid *grid : grids())
         grid->setTextColor(FONT_COLOR);
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
         TreeView1->topLevelItem(i)->setForeground(0, FONT_COLOR);

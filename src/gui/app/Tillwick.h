@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/data/DataFiles.h"
-#include "core/ledger/AverageCost.h"
 #include "core/quotes/HttpRequest.h"
 #include "core/transfer/PeerManager.h"
 
@@ -60,6 +59,7 @@ class Stores;
 class TableStore;
 class FieldBinder;
 class GraphsTab;
+class PurchasesTab;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -83,6 +83,7 @@ public:
     // The table stores by role; the numbered members below are the same objects.
     Stores *stores() const { return m_stores; }
     GraphsTab *graphs() const { return m_graphs; }
+    PurchasesTab *purchases() const { return m_purchases; }
     // The help section of the tab shown: 1 to 5, in the order of the tabs.
     int helpSection() const;
     // The text colour of the grids and the account tree.
@@ -136,7 +137,6 @@ public:
     // Tabs.
     QTabWidget *TabControl1 = nullptr;
     QWidget *TabItem1 = nullptr;
-    QWidget *TabItem2 = nullptr;
     QWidget *TabItem4 = nullptr;
     QWidget *TabItem5 = nullptr;
 
@@ -158,31 +158,6 @@ public:
     QLineEdit *Edit9 = nullptr;
     QLineEdit *Edit10 = nullptr;
     QPushButton *QuoteInputExitBtn = nullptr;
-
-    // Purchases tab.
-    QSplitter *Splitter2 = nullptr;
-    StringGrid *StringGrid4 = nullptr;
-    StringGrid *StringGrid2 = nullptr;
-    QMenu *PopupMenu3 = nullptr;
-    QAction *pmnuPurchase = nullptr;
-    QAction *pmnuSell = nullptr;
-    QAction *pmnuSplit = nullptr;
-    QAction *pmnuDate = nullptr;
-    QFrame *Panel5 = nullptr;
-    QLabel *Label13 = nullptr;
-    QLabel *Label14 = nullptr;
-    QLabel *Label15 = nullptr;
-    QLabel *Label16 = nullptr;
-    QLineEdit *Edit5 = nullptr;
-    QLineEdit *Edit6 = nullptr;
-    QLineEdit *Edit7 = nullptr;
-    QComboBox *CMBTRAN = nullptr;
-    QPushButton *CanPurBtn = nullptr;
-    QFrame *Panel3 = nullptr;
-    QCalendarWidget *Calendar1 = nullptr;
-    QPushButton *CalOKBtn = nullptr;
-    QPushButton *CalCloseBtn = nullptr;
-    QPushButton *CanPurDteBtn = nullptr;
 
     // History tab.
     QSplitter *Splitter3 = nullptr;
@@ -303,8 +278,6 @@ public:
     double WKTOTAL2 = 0;
     double WKTOTAL3 = 0;
     double WKTOTAL4 = 0;
-    QString WKTRANSACTION = QStringLiteral("Purchase");
-    QString WKFRSTTRANDATE;
     bool SKIP_FLG = false;
     bool ALLQUOTES_FLG = false;
     bool MAC2_FLG = false;
@@ -344,21 +317,14 @@ public:
 
     // Holdings grid layouts.
     void SetupGrid1();
-    void SetupGrid2();
     void SetupGrid3();
-    void SetupGrid4();
     void SetupGrid5();
     void SetupAllGrids();
 
     // Totals.
     void CalcAccountTotals(const QString &account);
 
-    // Transactions, average cost and history.
-    // Recomputes the quantity and average cost of the holding whose transactions the transactions
-    // table shows; false when a store refused the change.
-    bool CalcAveCost();
-    // Average costs of every holding the holdings table shows, without writing Summary.cds.
-    bool CalcAccountAveCosts();
+    // History.
     void AddHistoryRecord();
     // Copies every history record into HistoryArcv.cds; false (with a message) when it could not.
     bool ArchiveHistory();
@@ -500,29 +466,8 @@ public slots:
     // Reports.
     void TPrintBtnClick();
 
-    // Purchases and History tabs: the holding chosen in their upper grids.
-    void StringGrid4Click();
-    void StringGrid5Click();
-
-    // Purchases tab.
-    void ClientDataSet2NewRecord();
-    void ClientDataSet2BeforePost();
-    void ClientDataSet2AfterPost();
-    void StringGrid2Click();
-    void pmnuPurchaseClick();
-    void pmnuSellClick();
-    void pmnuSplitClick();
-    void pmnuDateClick();
-    void Edit7DblClick();
-    void Calendar1DateSelected();
-    void CalOKBtnClick();
-    void CanPurDteBtnClick();
-    void CalCloseBtnClick();
-    void CMBTRANChange();
-    void CanPurBtnClick();
-    void TClcAveCstClick();
-
     // History tab.
+    void StringGrid5Click();
     void ClientDataSet3BeforePost();
     void StringGrid3Click();
 
@@ -540,6 +485,8 @@ private:
     void createQuotesTab();
     void createPurchasesTab();
     void createHistoryTab();
+    // Every grid of the window, of every tab.
+    QList<StringGrid *> grids() const;
     void createOptionsTab();
     QWidget *createTransferGroup(QWidget *parent);
     QWidget *createBackupGroup(QWidget *parent);
@@ -553,18 +500,6 @@ private:
     void bindStores();
     void connectOptionsHandlers();
     void sortHoldings(const QString &order);
-    void filterTransactionsToHolding();
-    void startTransaction();
-    void setTransactionType(const QString &type);
-    void takeCalendarDate();
-    // Before the first transaction of a holding entered with a quantity, offers to record that
-    // quantity as a purchase, so the recalculation from transactions does not drop it.
-    void offerOpeningPurchase();
-    void deleteTransaction();
-    // The lot rule over the transactions the transactions table shows.
-    AverageCostResult shownHoldingLots() const;
-    void showRealisedGain(const AverageCostResult &lots, const QString &account, const QString &symbol);
-    void showChosenHoldingGain(); // of the holding the transactions table is filtered to
     void deleteHistory();
     // Holdings of the symbol in the account among those the holdings table shows.
     int holdingCount(const QString &account, const QString &symbol) const;
@@ -575,12 +510,8 @@ private:
     void removeRecords(const QStringList &keys);
     // The history table shows the records of the holding the second summary view stands on.
     bool filterHistoryToHolding();
-    int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;
-    // The store and row of the holding the current transaction belongs to; no store when it is
-    // not shown. And one field of it, invalid then.
-    std::pair<const TableStore *, int> transactionHolding() const;
-    QVariant transactionHoldingValue(const QString &field) const;
-    void refreshHoldingLine();
+    // The tree's line of the holding in that row of the store follows its figures.
+    void refreshHoldingLine(const TableStore &store, int row);
     // A tree line for every holding the store shows; leaves the store and the current account on
     // its first row.
     void addEveryHoldingLine();
@@ -589,7 +520,6 @@ private:
     QAction *command(const QAbstractButton *button) const { return m_commands.value(button); }
     void setCommandsEnabled(std::initializer_list<const QAbstractButton *> buttons, bool enabled);
     void makeArrowPictures();
-    void placePurchasePanels();
     void setQuoteControlsEnabled(bool enabled);
     // History.cds read in the background: the busy indicator shows meanwhile, and a wait for it
     // shows the busy cursor.
@@ -622,8 +552,6 @@ private:
     // The question about a whole transfer, once the user's typing has paused.
     void askAboutReceivedWhenQuiet();
     void askAboutReceived();
-    // A transaction half entered in its panel: saved (false, nothing is replaced) or dropped.
-    bool dropTransactionBeingEntered();
     void postGridEdits();
     void checkDataFolderWritable();
     // Status texts that tell of one moment or one holding (a backup, a holding's average cost) go
@@ -636,11 +564,11 @@ private:
     PostWriter *m_postWriter = nullptr;
     Stores *m_stores = nullptr;
     GraphsTab *m_graphs = nullptr;
+    PurchasesTab *m_purchases = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;
-    QList<FieldBinder *> m_transactionBinders;
-    QList<FieldBinder *> m_entryBinders; // every entry-panel box, of both panels
+    QList<FieldBinder *> m_entryBinders; // every box of the Quotes tab's entry panel
     QAction *m_busyAction = nullptr;     // shows the busy indicator in the tool bar
     QHash<const QAbstractButton *, QAction *> m_commands;
     friend class QuoteRun;

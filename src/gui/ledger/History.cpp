@@ -7,6 +7,7 @@
 #include "gui/app/Windows.h"
 #include "gui/ledger/GraphsTab.h"
 #include "gui/ledger/HistArch.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QDateTime>
@@ -38,7 +39,7 @@ void TTillwick1::AddHistoryRecord()
         h.setValue(name, hasHolding ? ClientDataSet1->value(name) : QVariant());
     }
     h.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
-    h.setValue(QStringLiteral("TranType"), WKTRANSACTION);
+    h.setValue(QStringLiteral("TranType"), m_purchases->transactionType());
     h.post();
     if (!ALLQUOTES_FLG)
         h.write();
@@ -86,7 +87,7 @@ void TTillwick1::StringGrid3Click()
 {
     if (FIRSTTIME_FLG)
         return;
-    filterTransactionsToHolding();
+    m_purchases->filterTransactionsToHolding();
 }
 
 bool TTillwick1::ArchiveHistory()

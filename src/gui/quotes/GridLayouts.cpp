@@ -3,6 +3,7 @@
 
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 
 #include <QMenu>
@@ -71,19 +72,9 @@ void layOutHoldingsSummaryGrid(StringGrid *grid)
     apply(grid, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
 }
 
-void TTillwick1::SetupGrid2()
-{
-    layOutTransactionsGrid(StringGrid2, PopupMenu2);
-}
-
 void TTillwick1::SetupGrid3()
 {
     layOutHistoryGrid(StringGrid3);
-}
-
-void TTillwick1::SetupGrid4()
-{
-    layOutHoldingsSummaryGrid(StringGrid4);
 }
 
 void TTillwick1::SetupGrid5()
@@ -94,8 +85,8 @@ void TTillwick1::SetupGrid5()
 void TTillwick1::SetupAllGrids()
 {
     SetupGrid1();
-    SetupGrid2();
+    m_purchases->SetupGrid2();
     SetupGrid3();
-    SetupGrid4();
+    m_purchases->SetupGrid4();
     SetupGrid5();
 }

@@ -8,6 +8,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 #include "gui/seams/MessageBox.h"
 
@@ -89,8 +90,8 @@ void TTillwick1::TAddRowBtnClick()
 {
     if (refusedDuringQuoteRun())
         return;
-    if (TabControl1->currentWidget() == TabItem2) {
-        startTransaction();
+    if (m_purchases->isShown()) {
+        m_purchases->startTransaction();
         return;
     }
     if (TabControl1->currentWidget() != TabItem1)
@@ -198,8 +199,8 @@ void TTillwick1::TDelBtnClick()
 {
     if (refusedDuringQuoteRun())
         return;
-    if (TabControl1->currentWidget() == TabItem2) {
-        deleteTransaction();
+    if (m_purchases->isShown()) {
+        m_purchases->deleteTransaction();
         return;
     }
     if (TabControl1->currentWidget() == TabItem4) {

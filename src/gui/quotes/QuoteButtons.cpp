@@ -9,6 +9,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 #include "gui/quotes/QuoteRun.h"
 #include "gui/quotes/Rename.h"
@@ -198,7 +199,7 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
     CalcAccountTotals(CURRENT_ACCOUNT);
     noteUnpriced(s);
     StringGrid1->setReadOnly(false);
-    StringGrid2->setReadOnly(false);
+    m_purchases->setTransactionsReadOnly(false);
 }
 
 void TTillwick1::noteUnpriced(const TableStore &store)

@@ -13,6 +13,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 
 #include <QAction>
@@ -147,12 +148,12 @@ void QuoteRun::end()
 
 void TTillwick1::beginQuoteRun()
 {
-    WKTRANSACTION = QStringLiteral("Chart");
+    m_purchases->markChart();
     SRCHMUTFD1 = lastPriceMarker();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_busyAction->setVisible(true);
     StringGrid1->setReadOnly(true);
-    StringGrid2->setReadOnly(true);
+    m_purchases->setTransactionsReadOnly(true);
     TQuoteBtn->setText(QStringLiteral("STOP"));
     setQuoteControlsEnabled(false);
 }
@@ -169,7 +170,7 @@ bool TTillwick1::showAccountForQuotes(const QString &account)
     s.setFilter(accountFilter(account));
     s.first();
     if (CHKAVCST->isChecked())
-        CalcAccountAveCosts();
+        m_purchases->CalcAccountAveCosts();
     SKIP_FLG = false;
     SetupAllGrids();
     s.first();
@@ -247,7 +248,7 @@ void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximize
     }
 
     StringGrid1->setReadOnly(false);
-    StringGrid2->setReadOnly(false);
+    m_purchases->setTransactionsReadOnly(false);
     if (isMaximized() && !wasMaximized)
         showNormal();
 }

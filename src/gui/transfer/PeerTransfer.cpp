@@ -8,7 +8,7 @@
 #include "core/transfer/ReceivedChecks.h"
 #include "core/transfer/TypingPause.h"
 #include "gui/app/Tillwick.h"
-#include "gui/binding/FieldBinder.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QApplication>
@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFrame>
 #include <QListWidget>
 #include <QLocale>
 #include <QProcess>
@@ -436,7 +435,7 @@ void TTillwick1::askAboutReceived()
     m_receivedSummary.clear();
     WKRECV_COUNT = 0;
     // Nothing was closed, so this copy goes on as it was; the received copies stay in the folder.
-    if (answer != QMessageBox::Yes || !dropTransactionBeingEntered()) {
+    if (answer != QMessageBox::Yes || !m_purchases->dropTransactionBeingEntered()) {
         StatusBar1->showMessage(tr("The data just sent was not taken in."), 8000);
         return;
     }
@@ -453,35 +452,6 @@ void TTillwick1::askAboutReceived()
     if (startNewCopy)
         startNewCopy();
     close();
-}
-
-bool TTillwick1::dropTransactionBeingEntered()
-{
-    TableStore &t = *ClientDataSet2;
-    // The panel may wait on another tab, to be shown again there.
-    if (Panel5->property("tag").toInt() != 1 || !t.isEditing())
-        return true;
-    for (FieldBinder *binder : std::as_const(m_transactionBinders))
-        binder->commit();
-    const QString what = t.value(QStringLiteral("Transaction")).toString() + QLatin1Char(' ')
-                         + t.value(QStringLiteral("Symbol")).toString();
-    const auto answer = MessageBox::warning(
-            this,
-            tr("Tillwick"),
-            tr("The %1 being entered is not saved, and replacing all data would drop it.\n\nSave it "
-               "and keep your data (the data just sent is not taken in), or drop it and replace all "
-               "data?")
-                    .arg(what.trimmed()),
-            {{QMessageBox::Save, tr("Save It")}, {QMessageBox::Discard, tr("Drop It")}},
-            QMessageBox::Save);
-    if (answer != QMessageBox::Discard) {
-        CanPurBtnClick();
-        return false;
-    }
-    t.cancel();
-    Panel5->hide();
-    Panel5->setProperty("tag", 0);
-    return true;
 }
 
 bool TTillwick1::receivedCopiesAreWhole(QString *failed) const
