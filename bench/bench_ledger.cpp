@@ -8,6 +8,7 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/ledger/AverageCost.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 
 #include <QApplication>
@@ -509,7 +510,7 @@ std::pair<double, double> Bench::timeAppends(int historyRows)
         const double cpuStart = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
-        Tillwick1->AddHistoryRecord();
+        Tillwick1->history()->AddHistoryRecord();
         if (i > 0) {
             wall.push_back(msSince(timer));
             cpu.push_back(threadCpuMs() - cpuStart);

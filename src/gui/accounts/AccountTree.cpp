@@ -8,6 +8,7 @@
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 
@@ -174,7 +175,7 @@ void TTillwick1::TreeView1Click()
     ClientDataSet1->setFilter(accountFilter(CURRENT_ACCOUNT));
     ClientDataSet6->setFilter(accountFilter(CURRENT_ACCOUNT));
     m_purchases->StringGrid4Click();
-    StringGrid5Click();
+    m_history->StringGrid5Click();
     // With an account chosen, holdings can be added, and Delete removes an empty account.
     EnableRowButtons();
 

@@ -7,6 +7,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 
@@ -97,9 +98,9 @@ void TTillwick1::LoadAllTables()
     if (OpenDataFile2())
         m_purchases->SetupGrid2();
     if (OpenDataFile3()) {
-        SetupGrid3();
+        m_history->SetupGrid3();
         m_purchases->SetupGrid4();
-        SetupGrid5();
+        m_history->SetupGrid5();
     }
     FIRSTTIME_FLG = false;
     StringGrid1->attach();
@@ -117,7 +118,7 @@ void TTillwick1::FormShow()
     ApplyDisplayAll();
     if (!ClientDataSet6->locate(QStringLiteral("AccountNo"), CURRENT_ACCOUNT))
         ClientDataSet6->first();
-    filterHistoryToHolding();
+    m_history->filterHistoryToHolding();
     setWindowTitle(QStringLiteral("Tillwick - ") + CURRENT_ACCOUNT);
     m_purchases->takeFirstTransactionDate();
     Panel1->move(TreeView1->mapTo(this, QPoint(4, 40)));
@@ -146,7 +147,7 @@ void TTillwick1::TabControl1Change()
             DisableEditButtons();
     } else if (tab == m_graphs->page()) {
         m_graphs->ChartSetup();
-    } else if (tab == TabItem4) {
+    } else if (tab == m_history->page()) {
         ClientDataSet3->waitForRows(); // the tab shows the whole history or none of it
         if (noHoldings)
             DisableEditButtons();

@@ -108,7 +108,6 @@ void TTillwick1::createStores()
     ClientDataSet1->setOnNewRecord([this](TableStore &) { ClientDataSet1NewRecord(); });
     ClientDataSet1->setBeforePost([this](TableStore &) { ClientDataSet1BeforePost(); });
     ClientDataSet1->setAfterPost([this](TableStore &) { ClientDataSet1AfterPost(); });
-    ClientDataSet3->setBeforePost([this](TableStore &) { ClientDataSet3BeforePost(); });
 }
 
 void TTillwick1::connectHandlers()
@@ -116,7 +115,6 @@ void TTillwick1::connectHandlers()
     connectWindowHandlers();
     connectAccountHandlers();
     connectHoldingsHandlers();
-    connectLedgerHandlers();
     bindStores();
     connectOptionsHandlers();
 }
@@ -183,23 +181,10 @@ void TTillwick1::connectHoldingsHandlers()
     connect(command(TClcAveCst), &QAction::triggered, m_purchases, &PurchasesTab::TClcAveCstClick);
 }
 
-// The history grids.
-void TTillwick1::connectLedgerHandlers()
-{
-    StringGrid5->setReadOnly(true);
-    StringGrid5->setRowSelection(true);
-    connect(StringGrid5, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid5Click);
-    StringGrid3->setReadOnly(true);
-    StringGrid3->setRowSelection(true);
-    connect(StringGrid3, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid3Click);
-}
-
 // Grids and entry boxes show the stores' fields.
 void TTillwick1::bindStores()
 {
     StringGrid1->setStore(ClientDataSet1, QStringLiteral("ClientDataSet1"));
-    StringGrid3->setStore(ClientDataSet3, QStringLiteral("ClientDataSet3"));
-    StringGrid5->setStore(ClientDataSet6, QStringLiteral("ClientDataSet6"));
     m_edit8Binder = new FieldBinder(Edit8, ClientDataSet1, QStringLiteral("Symbol"), this);
     m_edit9Binder = new FieldBinder(Edit9, ClientDataSet1, QStringLiteral("Name"), this);
     m_edit10Binder = new FieldBinder(Edit10, ClientDataSet1, QStringLiteral("Quantity"), this);

@@ -59,6 +59,7 @@ class Stores;
 class TableStore;
 class FieldBinder;
 class GraphsTab;
+class HistoryTab;
 class PurchasesTab;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
@@ -84,6 +85,7 @@ public:
     Stores *stores() const { return m_stores; }
     GraphsTab *graphs() const { return m_graphs; }
     PurchasesTab *purchases() const { return m_purchases; }
+    HistoryTab *history() const { return m_history; }
     // The help section of the tab shown: 1 to 5, in the order of the tabs.
     int helpSection() const;
     // The text colour of the grids and the account tree.
@@ -137,7 +139,6 @@ public:
     // Tabs.
     QTabWidget *TabControl1 = nullptr;
     QWidget *TabItem1 = nullptr;
-    QWidget *TabItem4 = nullptr;
     QWidget *TabItem5 = nullptr;
 
     // Quotes tab.
@@ -158,11 +159,6 @@ public:
     QLineEdit *Edit9 = nullptr;
     QLineEdit *Edit10 = nullptr;
     QPushButton *QuoteInputExitBtn = nullptr;
-
-    // History tab.
-    QSplitter *Splitter3 = nullptr;
-    StringGrid *StringGrid5 = nullptr;
-    StringGrid *StringGrid3 = nullptr;
 
     // Options tab.
     QListWidget *ListBox1 = nullptr;
@@ -317,17 +313,10 @@ public:
 
     // Holdings grid layouts.
     void SetupGrid1();
-    void SetupGrid3();
-    void SetupGrid5();
     void SetupAllGrids();
 
     // Totals.
     void CalcAccountTotals(const QString &account);
-
-    // History.
-    void AddHistoryRecord();
-    // Copies every history record into HistoryArcv.cds; false (with a message) when it could not.
-    bool ArchiveHistory();
 
     // Options and appearance.
     void LoadOptions();
@@ -466,11 +455,6 @@ public slots:
     // Reports.
     void TPrintBtnClick();
 
-    // History tab.
-    void StringGrid5Click();
-    void ClientDataSet3BeforePost();
-    void StringGrid3Click();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -496,11 +480,9 @@ private:
     void connectWindowHandlers();
     void connectAccountHandlers();
     void connectHoldingsHandlers();
-    void connectLedgerHandlers();
     void bindStores();
     void connectOptionsHandlers();
     void sortHoldings(const QString &order);
-    void deleteHistory();
     // Holdings of the symbol in the account among those the holdings table shows.
     int holdingCount(const QString &account, const QString &symbol) const;
     // The transactions and history records that filter texts pick, told in a sentence for the
@@ -508,8 +490,6 @@ private:
     // deleted.
     QString recordsGoingWith(const QStringList &keys, bool several);
     void removeRecords(const QStringList &keys);
-    // The history table shows the records of the holding the second summary view stands on.
-    bool filterHistoryToHolding();
     // The tree's line of the holding in that row of the store follows its figures.
     void refreshHoldingLine(const TableStore &store, int row);
     // A tree line for every holding the store shows; leaves the store and the current account on
@@ -565,6 +545,7 @@ private:
     Stores *m_stores = nullptr;
     GraphsTab *m_graphs = nullptr;
     PurchasesTab *m_purchases = nullptr;
+    HistoryTab *m_history = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;

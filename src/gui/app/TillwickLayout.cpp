@@ -11,6 +11,7 @@
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/ledger/SelectDate.h"
 
@@ -254,24 +255,29 @@ void TTillwick1::createPurchasesTab()
 
 void TTillwick1::createHistoryTab()
 {
-    TabItem4 = named(new QWidget, "TabItem4");
-    auto *layout = new QVBoxLayout(TabItem4);
-    layout->setContentsMargins(0, 0, 0, 0);
-    Splitter3 = named(new QSplitter(Qt::Vertical, TabItem4), "Splitter3");
-    StringGrid5 = named(new StringGrid(Splitter3), "StringGrid5");
-    StringGrid5->setAccessibleName(tr("Holdings"));
-    StringGrid3 = named(new StringGrid(Splitter3), "StringGrid3");
-    StringGrid3->setAccessibleName(tr("History"));
-    Splitter3->addWidget(StringGrid5);
-    Splitter3->addWidget(StringGrid3);
-    layout->addWidget(Splitter3);
-    TabControl1->addTab(TabItem4, QStringLiteral("History"));
+    m_history = new HistoryTab(
+            *m_stores,
+            TabControl1,
+            *m_graphs,
+            {
+                    .starting = [this] { return FIRSTTIME_FLG; },
+                    .openHistory = [this] { return OpenDataFile3(); },
+                    .openArchive = [this] { return OpenDataFile8(); },
+                    .paths = [this] { return paths(); },
+                    .layOutGrids = [this] { SetupAllGrids(); },
+                    .recordType = [this] { return m_purchases->transactionType(); },
+                    .allQuotesRunning = [this] { return ALLQUOTES_FLG; },
+                    .quoteRunning = [this] { return quoteRunning(); },
+                    .chooseTransactions = [this] { m_purchases->filterTransactionsToHolding(); },
+                    .statusFollowsHolding = [this](const TableStore &store) { statusFollowsHolding(store); },
+                    .confirm = [this](const QString &text) { return confirm(text); },
+                    .closeWindow = [this] { close(); },
+            });
 }
 
 QList<StringGrid *> TTillwick1::grids() const
 {
-    return QList<StringGrid *>{StringGrid1} + m_purchases->grids()
-           + QList<StringGrid *>{StringGrid3, StringGrid5};
+    return QList<StringGrid *>{StringGrid1} + m_purchases->grids() + m_history->grids();
 }
 
 // Sending all data to another running copy: the copies found, Find, Send and the IP version.

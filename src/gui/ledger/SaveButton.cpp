@@ -1,7 +1,10 @@
-// The Save button: what it saves depends on the tab in front.
+// The Save button, whose work depends on the tab in front, and the Archived button.
 #include "core/data/TableStore.h"
 #include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
 #include "gui/binding/FieldBinder.h"
+#include "gui/ledger/HistArch.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 
 #include <QRadioButton>
@@ -35,7 +38,13 @@ void TTillwick1::TSaveBtnClick()
     if (tab == m_purchases->page() && !m_purchases->saveTransaction())
         return;
     if (RDHIST1->isChecked() || tab == m_purchases->page())
-        AddHistoryRecord();
+        m_history->AddHistoryRecord();
     if (tab == TabItem5)
         SaveOptions();
+}
+
+void TTillwick1::TArchiveBtnClick()
+{
+    HistArch1->show();
+    HistArch1->raise();
 }

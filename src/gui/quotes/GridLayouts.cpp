@@ -3,6 +3,7 @@
 
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 
@@ -72,21 +73,11 @@ void layOutHoldingsSummaryGrid(StringGrid *grid)
     apply(grid, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
 }
 
-void TTillwick1::SetupGrid3()
-{
-    layOutHistoryGrid(StringGrid3);
-}
-
-void TTillwick1::SetupGrid5()
-{
-    layOutHoldingsSummaryGrid(StringGrid5);
-}
-
 void TTillwick1::SetupAllGrids()
 {
     SetupGrid1();
     m_purchases->SetupGrid2();
-    SetupGrid3();
+    m_history->SetupGrid3();
     m_purchases->SetupGrid4();
-    SetupGrid5();
+    m_history->SetupGrid5();
 }

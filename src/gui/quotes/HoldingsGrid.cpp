@@ -8,6 +8,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 #include "gui/seams/MessageBox.h"
@@ -75,7 +76,7 @@ void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
             WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
         CalcAccountTotals(CURRENT_ACCOUNT);
         if (RDHIST2->isChecked())
-            AddHistoryRecord();
+            m_history->AddHistoryRecord();
     }
     SAVETOFILE_FLG = true;
 }
@@ -203,8 +204,8 @@ void TTillwick1::TDelBtnClick()
         m_purchases->deleteTransaction();
         return;
     }
-    if (TabControl1->currentWidget() == TabItem4) {
-        deleteHistory();
+    if (m_history->isShown()) {
+        m_history->deleteHistory();
         return;
     }
     if (TabControl1->currentWidget() != TabItem1)

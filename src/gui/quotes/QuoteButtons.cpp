@@ -9,6 +9,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 #include "gui/quotes/QuoteRun.h"
@@ -183,7 +184,7 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
             s.setValue(QStringLiteral("PercentDiff"), 0.0);
         s.post();
         if (RDHIST2->isChecked())
-            AddHistoryRecord();
+            m_history->AddHistoryRecord();
     }
     const int at = s.recNo();
     const auto text = [this, at](int column) {

@@ -13,6 +13,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 
@@ -119,7 +120,7 @@ void QuoteRun::priceArrived(int index, const QuoteLookupResult &result)
             row = s.recNo();
             m_accountDifference += quote.change;
             if (w->RDHIST2->isChecked())
-                w->AddHistoryRecord();
+                w->m_history->AddHistoryRecord();
             w->showQuotedHolding(row, m_symbols.at(index), quote.change, m_accountDifference);
         }
         w->WKTOTAL2 += numberAt(s, row, u"Extension");
