@@ -8,6 +8,8 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/ledger/AverageCost.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -281,7 +283,7 @@ void Bench::aveCostClick()
         }
         QElapsedTimer timer;
         timer.start();
-        Tillwick1->TClcAveCstClick();
+        Tillwick1->purchases()->TClcAveCstClick();
         clicks.push_back(msSince(timer));
         timer.restart();
         QCoreApplication::processEvents();
@@ -443,7 +445,7 @@ Bench::SplitTimes Bench::oneSplitRun()
         }
         t.read += msSince(timer);
         timer.restart();
-        w->CalcAveCost();
+        w->purchases()->CalcAveCost();
         t.calc += msSince(timer);
     }
     w->SKIP_FLG = false;
@@ -508,7 +510,7 @@ std::pair<double, double> Bench::timeAppends(int historyRows)
         const double cpuStart = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
-        Tillwick1->AddHistoryRecord();
+        Tillwick1->history()->AddHistoryRecord();
         if (i > 0) {
             wall.push_back(msSince(timer));
             cpu.push_back(threadCpuMs() - cpuStart);

@@ -7,6 +7,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/GoneOwnerLock.h"
@@ -539,7 +540,7 @@ void TestMainWindow::saveOnQuotesTab()
     QTest::mouseClick(control<QPushButton>("TSaveBtn"), Qt::LeftButton);
     QVERIFY(s->locate(QStringLiteral("Symbol"), QStringLiteral("T")));
     QCOMPARE(s->value(QStringLiteral("Name")).toString(), QStringLiteral("T"));
-    QCOMPARE(Tillwick1->WKTRANSACTION, QStringLiteral("Chart"));
+    QCOMPARE(Tillwick1->purchases()->transactionType(), QStringLiteral("Chart"));
 }
 
 void TestMainWindow::refusedCellEditKeepsTheValue()

@@ -6,6 +6,7 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/Records.h"
@@ -348,7 +349,7 @@ void TestPurchases::saveChecksTheSale()
 
     AppSession app;
     startWithOnePurchase(app);
-    QCOMPARE(Tillwick1->WKFRSTTRANDATE, QStringLiteral("20240301000"));
+    QCOMPARE(Tillwick1->purchases()->firstTransactionDate(), QStringLiteral("20240301000"));
 
     typeTransaction(sale, day(dayOfSale), false);
     QCOMPARE(saveAndTakeMessage(), message);
@@ -398,8 +399,8 @@ void TestPurchases::undatedTransactionSortsFirst()
     QCOMPARE(t->value(QStringLiteral("TransactionDate")).toString(), QString());
     QVERIFY(t->value(QStringLiteral("TransDateDsp")).isNull());
 
-    Tillwick1->StringGrid4Click(); // the holding chosen again
-    QCOMPARE(Tillwick1->WKFRSTTRANDATE, QString());
+    Tillwick1->purchases()->StringGrid4Click(); // the holding chosen again
+    QCOMPARE(Tillwick1->purchases()->firstTransactionDate(), QString());
     // With no first date, a sale of any date passes.
     typeTransaction(QStringLiteral("Sell 5 12"), QDateTime(QDate(2001, 1, 1), QTime(0, 0)), false);
     QCOMPARE(saveAndTakeMessage(), QString());
@@ -427,7 +428,7 @@ void TestPurchases::saveLeavesHistoryWithTheNewFigures()
     control<QComboBox>("CMBTRAN")->setCurrentIndex(1);
     QCOMPARE(Tillwick1->stores()->transactions()->value(QStringLiteral("Transaction")).toString(),
              QStringLiteral("Sell"));
-    QCOMPARE(Tillwick1->WKTRANSACTION, QStringLiteral("Purchase"));
+    QCOMPARE(Tillwick1->purchases()->transactionType(), QStringLiteral("Purchase"));
     control<QLineEdit>("Edit5")->selectAll();
     QTest::keyClicks(control<QLineEdit>("Edit5"), QStringLiteral("10"));
     control<QLineEdit>("Edit6")->selectAll();
@@ -545,7 +546,7 @@ void TestPurchases::panelsFollowTheTab()
     startWithHolding(app, 20);
     QTest::mouseClick(control<QPushButton>("TAddRowBtn"), Qt::LeftButton);
     QVERIFY(control<QFrame>("Panel5")->isVisible());
-    QCOMPARE(Tillwick1->WKTRANSACTION, QStringLiteral("Purchase"));
+    QCOMPARE(Tillwick1->purchases()->transactionType(), QStringLiteral("Purchase"));
     QTest::mouseDClick(control<QLineEdit>("Edit7"), Qt::LeftButton);
     QVERIFY(control<QFrame>("Panel3")->isVisible());
 
@@ -608,7 +609,7 @@ void TestPurchases::holdingChosenOnTheQuotesTabIsShown()
     openPurchasesTab();
     QCOMPARE(control<StringGrid>("StringGrid2")->model()->rowCount(), 1);
     QCOMPARE(cell(control<StringGrid>("StringGrid2"), 0, 3), QStringLiteral("T"));
-    QCOMPARE(Tillwick1->WKFRSTTRANDATE, QStringLiteral("20240303000"));
+    QCOMPARE(Tillwick1->purchases()->firstTransactionDate(), QStringLiteral("20240303000"));
 }
 
 void TestPurchases::aveCostButtonOverTheAccount()

@@ -8,6 +8,8 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -74,8 +76,8 @@ void TTillwick1::showAccount(const QString &account, const QString &text)
     setWindowTitle(QStringLiteral("Tillwick - ") + text);
     ClientDataSet1->setFilter(accountFilter(account));
     ClientDataSet6->setFilter(accountFilter(account));
-    StringGrid4Click();
-    StringGrid5Click();
+    m_purchases->StringGrid4Click();
+    m_history->StringGrid5Click();
     // With an account chosen, holdings can be added, and Delete removes an empty account.
     EnableRowButtons();
 
@@ -115,8 +117,16 @@ void TTillwick1::showAccountsAfterMerge()
         m_accountsPane->selectAccountLine(line);
 }
 
+void TTillwick1::refreshHoldingLine(const TableStore &store, int row)
+{
+    m_accountsPane->setHoldingLineText(
+            store.valueAt(row, store.fieldIndex(QStringLiteral("AccountNo"))).toString(),
+            store.valueAt(row, store.fieldIndex(QStringLiteral("Symbol"))).toString(),
+            holdingLineText(store, row));
+}
+
 bool TTillwick1::recalculateShownHoldingQuietly()
 {
     const QScopedValueRollback quiet(SKIP_FLG, true);
-    return CalcAveCost();
+    return m_purchases->CalcAveCost();
 }

@@ -9,6 +9,8 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 #include "gui/transfer/TransferPanel.h"
 
@@ -70,7 +72,6 @@ void TTillwick1::FormCreate()
     makeDataFolder(p);
     checkDataFolderWritable();
 
-    WKTRANSACTION = QStringLiteral("Purchase");
     m_options->setBoxWidth(220);
     FOCUSEDCONTROL = QStringLiteral("StringGrid1");
     LoadAllTables();
@@ -85,23 +86,23 @@ void TTillwick1::FormCreate()
 void TTillwick1::LoadAllTables()
 {
     StringGrid1->detach();
-    StringGrid2->detach();
-    StringGrid4->detach();
+    for (StringGrid *grid : m_purchases->grids())
+        grid->detach();
     m_accountsPane->BuildAccountTree();
     OpenDataFile();
     ClientDataSet1->setFilter(QString());
     AddHoldingLines();
     if (OpenDataFile2())
-        SetupGrid2();
+        m_purchases->SetupGrid2();
     if (OpenDataFile3()) {
-        SetupGrid3();
-        SetupGrid4();
-        SetupGrid5();
+        m_history->SetupGrid3();
+        m_purchases->SetupGrid4();
+        m_history->SetupGrid5();
     }
     FIRSTTIME_FLG = false;
     StringGrid1->attach();
-    StringGrid2->attach();
-    StringGrid4->attach();
+    for (StringGrid *grid : m_purchases->grids())
+        grid->attach();
     SetupGrid1();
 }
 
@@ -114,14 +115,12 @@ void TTillwick1::FormShow()
     m_options->ApplyDisplayAll();
     if (!ClientDataSet6->locate(QStringLiteral("AccountNo"), currentAccount()))
         ClientDataSet6->first();
-    filterHistoryToHolding();
+    m_history->filterHistoryToHolding();
     setWindowTitle(QStringLiteral("Tillwick - ") + currentAccount());
-    if (!ClientDataSet1->value(QStringLiteral("PercentDiff")).isNull())
-        WKFRSTTRANDATE = ClientDataSet2->value(QStringLiteral("TransactionDate")).toString();
+    m_purchases->takeFirstTransactionDate();
     m_accountsPane->panel()->move(m_accountsPane->tree()->mapTo(this, QPoint(4, 40)));
     m_options->setBoxWidth(211);
-    Panel3->hide();
-    Panel5->hide();
+    m_purchases->hidePanels();
     Panel6->hide();
     TabControl1->setCurrentIndex(0);
     m_transfer->startPeerFacility();
@@ -131,33 +130,20 @@ void TTillwick1::TabControl1Change()
 {
     clearStatusNotes();
     EnableAllButtons();
-    Panel3->hide();
-    Panel5->hide();
+    m_purchases->hidePanels();
     Panel6->hide();
     const bool noHoldings = ClientDataSet1->recordCount() == 0;
     QWidget *tab = TabControl1->currentWidget();
     if (tab == TabItem1) {
         if (Panel6->property("tag").toInt() == 1)
             Panel6->show();
-    } else if (tab == TabItem2) {
-        placePurchasePanels();
-        // The transactions shown are those of the holding chosen, wherever it was chosen.
-        if (!ClientDataSet2->isEditing()
-            && ClientDataSet2->filter()
-                       != holdingFilter(ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
-                                        ClientDataSet1->value(QStringLiteral("Symbol")).toString()))
-            StringGrid4Click();
-        else
-            showChosenHoldingGain();
+    } else if (tab == m_purchases->page()) {
+        m_purchases->tabShown();
         if (noHoldings)
             DisableEditButtons();
-        if (Panel3->property("tag").toInt() == 1)
-            Panel3->show();
-        if (Panel5->property("tag").toInt() == 1)
-            Panel5->show();
     } else if (tab == m_graphs->page()) {
         m_graphs->ChartSetup();
-    } else if (tab == TabItem4) {
+    } else if (tab == m_history->page()) {
         ClientDataSet3->waitForRows(); // the tab shows the whole history or none of it
         if (noHoldings)
             DisableEditButtons();
@@ -181,10 +167,8 @@ void TTillwick1::TMenuBtnClick()
             Panel6->raise();
             Panel6->setProperty("tag", 1);
         }
-    } else if (tab == TabItem2) {
-        PopupMenu3->popup(at);
-        Panel5->show();
-        Panel5->setProperty("tag", 1);
+    } else if (tab == m_purchases->page()) {
+        m_purchases->popupMenu(at);
     } else if (tab == m_graphs->page()) {
         m_graphs->popupMenu(at);
     }
@@ -192,22 +176,13 @@ void TTillwick1::TMenuBtnClick()
 
 void TTillwick1::FormResize()
 {
-    if (!Label11)
+    if (!Label11 || !m_purchases)
         return;
     // The entry panel keeps to the top right of its tab.
     if (Panel6 && TabItem1)
         Panel6->move(std::max(0, TabItem1->width() - Panel6->width() - 8), 8);
-    placePurchasePanels();
+    m_purchases->placePanels();
     m_options->fitBoxes();
-}
-
-void TTillwick1::placePurchasePanels()
-{
-    // On the Purchases tab the entry panel keeps to the top right too, the calendar to its left.
-    if (!Panel5 || !Panel3 || !TabItem2)
-        return;
-    Panel5->move(std::max(0, TabItem2->width() - Panel5->width() - 8), 8);
-    Panel3->move(std::max(0, Panel5->x() - Panel3->width() - 8), 8);
 }
 
 // A quote run under way ends with the window (closeEvent).

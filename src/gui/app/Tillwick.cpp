@@ -14,6 +14,7 @@
 #include "gui/app/Windows.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/QuoteRun.h"
 #include "gui/quotes/Rename.h"
 #include "gui/seams/MessageBox.h"
@@ -21,8 +22,8 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLabel>
@@ -53,9 +54,9 @@ TTillwick1::TTillwick1(QWidget *parent)
     createMenus();
     createToolBar();
     createAccountColumn();
+    createStatusBar(); // before the tabs, which write to it
     createTabs();
     WheelNeedsFocus::guardChildrenOf(this);
-    createStatusBar();
     setCentralWidget(Splitter1);
 
     Timer1 = new QTimer(this);
@@ -107,10 +108,6 @@ void TTillwick1::createStores()
     ClientDataSet1->setOnNewRecord([this](TableStore &) { ClientDataSet1NewRecord(); });
     ClientDataSet1->setBeforePost([this](TableStore &) { ClientDataSet1BeforePost(); });
     ClientDataSet1->setAfterPost([this](TableStore &) { ClientDataSet1AfterPost(); });
-    ClientDataSet2->setOnNewRecord([this](TableStore &) { ClientDataSet2NewRecord(); });
-    ClientDataSet2->setBeforePost([this](TableStore &) { ClientDataSet2BeforePost(); });
-    ClientDataSet2->setAfterPost([this](TableStore &) { ClientDataSet2AfterPost(); });
-    ClientDataSet3->setBeforePost([this](TableStore &) { ClientDataSet3BeforePost(); });
 }
 
 void TTillwick1::connectHandlers()
@@ -118,7 +115,6 @@ void TTillwick1::connectHandlers()
     connectWindowHandlers();
     connectAccountHandlers();
     connectHoldingsHandlers();
-    connectLedgerHandlers();
     bindStores();
     acceptPanelDrops();
 }
@@ -167,53 +163,17 @@ void TTillwick1::connectHoldingsHandlers()
     connect(command(TSinglQtBtn), &QAction::triggered, this, &TTillwick1::TSinglQtBtnClick);
     connect(command(TAllQtBtn), &QAction::triggered, this, &TTillwick1::TAllQtBtnClick);
     connect(command(TRenameBtn), &QAction::triggered, this, &TTillwick1::TRenameBtnClick);
-}
-
-// Purchases, sales and splits, their dates, and the history grid.
-void TTillwick1::connectLedgerHandlers()
-{
-    StringGrid4->setReadOnly(true);
-    StringGrid4->setRowSelection(true);
-    connect(StringGrid4, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid4Click);
-    StringGrid5->setReadOnly(true);
-    StringGrid5->setRowSelection(true);
-    connect(StringGrid5, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid5Click);
-    StringGrid2->setPopupMenu(PopupMenu3);
-    connect(StringGrid2, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid2Click);
-    connect(pmnuPurchase, &QAction::triggered, this, &TTillwick1::pmnuPurchaseClick);
-    connect(pmnuSell, &QAction::triggered, this, &TTillwick1::pmnuSellClick);
-    connect(pmnuSplit, &QAction::triggered, this, &TTillwick1::pmnuSplitClick);
-    connect(pmnuDate, &QAction::triggered, this, &TTillwick1::pmnuDateClick);
-    connect(Calendar1, &QCalendarWidget::clicked, this, &TTillwick1::Calendar1DateSelected);
-    connect(CalOKBtn, &QPushButton::clicked, this, &TTillwick1::CalOKBtnClick);
-    connect(CanPurDteBtn, &QPushButton::clicked, this, &TTillwick1::CanPurDteBtnClick);
-    connect(CalCloseBtn, &QPushButton::clicked, this, &TTillwick1::CalCloseBtnClick);
-    connect(CMBTRAN, &QComboBox::currentIndexChanged, this, &TTillwick1::CMBTRANChange);
-    connect(CanPurBtn, &QPushButton::clicked, this, &TTillwick1::CanPurBtnClick);
-    connect(TClcAveCst, &QPushButton::clicked, this, &TTillwick1::TClcAveCstClick);
-    Edit7->installEventFilter(this);
-    StringGrid3->setReadOnly(true);
-    StringGrid3->setRowSelection(true);
-    connect(StringGrid3, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid3Click);
+    connect(command(TClcAveCst), &QAction::triggered, m_purchases, &PurchasesTab::TClcAveCstClick);
 }
 
 // Grids and entry boxes show the stores' fields.
 void TTillwick1::bindStores()
 {
     StringGrid1->setStore(ClientDataSet1, QStringLiteral("ClientDataSet1"));
-    StringGrid4->setStore(ClientDataSet1, QStringLiteral("ClientDataSet1"));
-    StringGrid2->setStore(ClientDataSet2, QStringLiteral("ClientDataSet2"));
-    StringGrid3->setStore(ClientDataSet3, QStringLiteral("ClientDataSet3"));
-    StringGrid5->setStore(ClientDataSet6, QStringLiteral("ClientDataSet6"));
     m_edit8Binder = new FieldBinder(Edit8, ClientDataSet1, QStringLiteral("Symbol"), this);
     m_edit9Binder = new FieldBinder(Edit9, ClientDataSet1, QStringLiteral("Name"), this);
     m_edit10Binder = new FieldBinder(Edit10, ClientDataSet1, QStringLiteral("Quantity"), this);
-    m_transactionBinders = {new FieldBinder(Edit5, ClientDataSet2, QStringLiteral("Quantity"), this),
-                            new FieldBinder(Edit6, ClientDataSet2, QStringLiteral("Price"), this),
-                            new FieldBinder(Edit7, ClientDataSet2, QStringLiteral("TransDateDsp"), this),
-                            new FieldBinder(CMBTRAN, ClientDataSet2, QStringLiteral("Transaction"), this)};
-    m_entryBinders
-            = QList<FieldBinder *>{m_edit8Binder, m_edit9Binder, m_edit10Binder} + m_transactionBinders;
+    m_entryBinders = {m_edit8Binder, m_edit9Binder, m_edit10Binder};
 }
 
 // Panels dropped on the holdings grid move there.
@@ -294,12 +254,6 @@ void TTillwick1::closeEvent(QCloseEvent *event)
 
 bool TTillwick1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Edit7) {
-            Edit7DblClick();
-            return true;
-        }
-    }
     // A panel is dragged by its background onto the holdings grid.
     if ((watched == m_accountsPane->panel() || watched == Panel6) && event->type() == QEvent::MouseMove) {
         auto *move = static_cast<QMouseEvent *>(event);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/data/DataFiles.h"
-#include "core/ledger/AverageCost.h"
 #include "core/quotes/HttpRequest.h"
 
 #include <QColor>
@@ -61,6 +60,8 @@ class OptionsTab;
 struct WindowPlace;
 class BackupPanel;
 class TransferPanel;
+class HistoryTab;
+class PurchasesTab;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -86,6 +87,8 @@ public:
     GraphsTab *graphs() const { return m_graphs; }
     OptionsTab *options() const { return m_options; }
     TransferPanel *transfer() const { return m_transfer; }
+    PurchasesTab *purchases() const { return m_purchases; }
+    HistoryTab *history() const { return m_history; }
     // The help section of the tab shown: 1 to 5, in the order of the tabs.
     int helpSection() const;
     // The text colour of the grids and the account tree.
@@ -120,8 +123,6 @@ public:
     // Tabs.
     QTabWidget *TabControl1 = nullptr;
     QWidget *TabItem1 = nullptr;
-    QWidget *TabItem2 = nullptr;
-    QWidget *TabItem4 = nullptr;
 
     // Quotes tab.
     StringGrid *StringGrid1 = nullptr;
@@ -141,36 +142,6 @@ public:
     QLineEdit *Edit9 = nullptr;
     QLineEdit *Edit10 = nullptr;
     QPushButton *QuoteInputExitBtn = nullptr;
-
-    // Purchases tab.
-    QSplitter *Splitter2 = nullptr;
-    StringGrid *StringGrid4 = nullptr;
-    StringGrid *StringGrid2 = nullptr;
-    QMenu *PopupMenu3 = nullptr;
-    QAction *pmnuPurchase = nullptr;
-    QAction *pmnuSell = nullptr;
-    QAction *pmnuSplit = nullptr;
-    QAction *pmnuDate = nullptr;
-    QFrame *Panel5 = nullptr;
-    QLabel *Label13 = nullptr;
-    QLabel *Label14 = nullptr;
-    QLabel *Label15 = nullptr;
-    QLabel *Label16 = nullptr;
-    QLineEdit *Edit5 = nullptr;
-    QLineEdit *Edit6 = nullptr;
-    QLineEdit *Edit7 = nullptr;
-    QComboBox *CMBTRAN = nullptr;
-    QPushButton *CanPurBtn = nullptr;
-    QFrame *Panel3 = nullptr;
-    QCalendarWidget *Calendar1 = nullptr;
-    QPushButton *CalOKBtn = nullptr;
-    QPushButton *CalCloseBtn = nullptr;
-    QPushButton *CanPurDteBtn = nullptr;
-
-    // History tab.
-    QSplitter *Splitter3 = nullptr;
-    StringGrid *StringGrid5 = nullptr;
-    StringGrid *StringGrid3 = nullptr;
 
     QMediaPlayer *MediaPlayer1 = nullptr;
     QAudioOutput *AudioOutput1 = nullptr;
@@ -230,8 +201,6 @@ public:
     double WKTOTAL2 = 0;
     double WKTOTAL3 = 0;
     double WKTOTAL4 = 0;
-    QString WKTRANSACTION = QStringLiteral("Purchase");
-    QString WKFRSTTRANDATE;
     bool SKIP_FLG = false;
     bool ALLQUOTES_FLG = false;
     bool MAC2_FLG = false;
@@ -266,24 +235,10 @@ public:
 
     // Holdings grid layouts.
     void SetupGrid1();
-    void SetupGrid2();
-    void SetupGrid3();
-    void SetupGrid4();
-    void SetupGrid5();
     void SetupAllGrids();
 
     // Totals.
     void CalcAccountTotals(const QString &account);
-
-    // Transactions, average cost and history.
-    // Recomputes the quantity and average cost of the holding whose transactions the transactions
-    // table shows; false when a store refused the change.
-    bool CalcAveCost();
-    // Average costs of every holding the holdings table shows, without writing Summary.cds.
-    bool CalcAccountAveCosts();
-    void AddHistoryRecord();
-    // Copies every history record into HistoryArcv.cds; false (with a message) when it could not.
-    bool ArchiveHistory();
 
     // Quote page markers: fetched in the background, in use from their arrival.
     bool FetchSearchCodes();
@@ -367,32 +322,6 @@ public slots:
     // Reports.
     void TPrintBtnClick();
 
-    // Purchases and History tabs: the holding chosen in their upper grids.
-    void StringGrid4Click();
-    void StringGrid5Click();
-
-    // Purchases tab.
-    void ClientDataSet2NewRecord();
-    void ClientDataSet2BeforePost();
-    void ClientDataSet2AfterPost();
-    void StringGrid2Click();
-    void pmnuPurchaseClick();
-    void pmnuSellClick();
-    void pmnuSplitClick();
-    void pmnuDateClick();
-    void Edit7DblClick();
-    void Calendar1DateSelected();
-    void CalOKBtnClick();
-    void CanPurDteBtnClick();
-    void CalCloseBtnClick();
-    void CMBTRANChange();
-    void CanPurBtnClick();
-    void TClcAveCstClick();
-
-    // History tab.
-    void ClientDataSet3BeforePost();
-    void StringGrid3Click();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -407,6 +336,8 @@ private:
     void createQuotesTab();
     void createPurchasesTab();
     void createHistoryTab();
+    // Every grid of the window, of every tab.
+    QList<StringGrid *> grids() const;
     void createOptionsGroups();
     void createStatusBar();
     void createMenus();
@@ -414,7 +345,6 @@ private:
     void connectWindowHandlers();
     void connectAccountHandlers();
     void connectHoldingsHandlers();
-    void connectLedgerHandlers();
     void bindStores();
     void acceptPanelDrops();
     // What the options change outside their tab.
@@ -423,19 +353,6 @@ private:
     WindowPlace keepPlace();
     void takePlace(const WindowPlace &place);
     void sortHoldings(const QString &order);
-    void filterTransactionsToHolding();
-    void startTransaction();
-    void setTransactionType(const QString &type);
-    void takeCalendarDate();
-    // Before the first transaction of a holding entered with a quantity, offers to record that
-    // quantity as a purchase, so the recalculation from transactions does not drop it.
-    void offerOpeningPurchase();
-    void deleteTransaction();
-    // The lot rule over the transactions the transactions table shows.
-    AverageCostResult shownHoldingLots() const;
-    void showRealisedGain(const AverageCostResult &lots, const QString &account, const QString &symbol);
-    void showChosenHoldingGain(); // of the holding the transactions table is filtered to
-    void deleteHistory();
     // Holdings of the symbol in the account among those the holdings table shows.
     int holdingCount(const QString &account, const QString &symbol) const;
     // The transactions and history records that filter texts pick, told in a sentence for the
@@ -443,14 +360,8 @@ private:
     // deleted.
     QString recordsGoingWith(const QStringList &keys, bool several);
     void removeRecords(const QStringList &keys);
-    // The history table shows the records of the holding the second summary view stands on.
-    bool filterHistoryToHolding();
-    int findHolding(const TableStore *store, const QString &account, const QString &symbol) const;
-    // The store and row of the holding the current transaction belongs to; no store when it is
-    // not shown. And one field of it, invalid then.
-    std::pair<const TableStore *, int> transactionHolding() const;
-    QVariant transactionHoldingValue(const QString &field) const;
-    void refreshHoldingLine();
+    // The tree's line of the holding in that row of the store follows its figures.
+    void refreshHoldingLine(const TableStore &store, int row);
     void setRowButtonsEnabled(bool enabled);
     // The action of a tool-bar button's command: its menu entry's where it has one.
     QAction *command(const QAbstractButton *button) const { return m_commands.value(button); }
@@ -461,7 +372,6 @@ private:
     void accountTreeClicked();
     void leaveAccount(const QString &account);
     void showAccount(const QString &account, const QString &text);
-    void placePurchasePanels();
     void setQuoteControlsEnabled(bool enabled);
     // History.cds read in the background: the busy indicator shows meanwhile, and a wait for it
     // shows the busy cursor.
@@ -485,8 +395,6 @@ private:
     void noteUnpriced(const TableStore &store);
     void forgetUnpricedNote();
     QList<TableStore *> allStores() const;
-    // A transaction half entered in its panel: saved (false, nothing is replaced) or dropped.
-    bool dropTransactionBeingEntered();
     void postGridEdits();
     void checkDataFolderWritable();
     // Status texts that tell of one moment or one holding (a backup, a holding's average cost) go
@@ -503,11 +411,12 @@ private:
     OptionsTab *m_options = nullptr;
     BackupPanel *m_backup = nullptr;
     TransferPanel *m_transfer = nullptr;
+    PurchasesTab *m_purchases = nullptr;
+    HistoryTab *m_history = nullptr;
     FieldBinder *m_edit8Binder = nullptr;
     FieldBinder *m_edit9Binder = nullptr;
     FieldBinder *m_edit10Binder = nullptr;
-    QList<FieldBinder *> m_transactionBinders;
-    QList<FieldBinder *> m_entryBinders; // every entry-panel box, of both panels
+    QList<FieldBinder *> m_entryBinders; // every box of the Quotes tab's entry panel
     QAction *m_busyAction = nullptr;     // shows the busy indicator in the tool bar
     QHash<const QAbstractButton *, QAction *> m_commands;
     friend class QuoteRun;

@@ -10,12 +10,15 @@
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/ledger/SelectDate.h"
 #include "gui/transfer/BackupPanel.h"
 #include "gui/transfer/TransferPanel.h"
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -39,17 +42,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-// The small "X" that closes a floating panel; no padding, so the letter fits.
-QPushButton *closeBox(QWidget *parent, const char *name)
-{
-    auto *button = named(new QPushButton(QStringLiteral("X"), parent), name);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; min-width: 0px; }"));
-    button->setFixedSize(28, 24);
-    return button;
-}
-} // namespace
 
 void TTillwick1::createToolBar()
 {
@@ -191,84 +183,55 @@ void TTillwick1::createQuotesTab()
 
 void TTillwick1::createPurchasesTab()
 {
-    TabItem2 = named(new QWidget, "TabItem2");
-    auto *layout = new QVBoxLayout(TabItem2);
-    layout->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = named(new QSplitter(Qt::Vertical, TabItem2), "Splitter2");
-    StringGrid4 = named(new StringGrid(Splitter2), "StringGrid4");
-    StringGrid4->setAccessibleName(tr("Holdings of the account"));
-    StringGrid2 = named(new StringGrid(Splitter2), "StringGrid2");
-    StringGrid2->setAccessibleName(tr("Purchases, sales and splits"));
-    Splitter2->addWidget(StringGrid4);
-    Splitter2->addWidget(StringGrid2);
-    layout->addWidget(Splitter2);
-
-    Panel5 = panel(TabItem2, "Panel5");
-    auto *form = new QGridLayout(Panel5);
-    Label13 = label(QStringLiteral("Transaction Quantity"), Panel5, "Label13");
-    Edit5 = editBox(Panel5, "Edit5", Label13->text());
-    Label14 = label(QStringLiteral("Transaction Price"), Panel5, "Label14");
-    Edit6 = editBox(Panel5, "Edit6", Label14->text());
-    Label15 = label(QStringLiteral("Transaction Date"), Panel5, "Label15");
-    Edit7 = editBox(Panel5, "Edit7", Label15->text());
-    Edit7->setToolTip(tr("Double-click to choose the date"));
-    Label16 = label(QStringLiteral("Transaction Type"), Panel5, "Label16");
-    CMBTRAN = named(new QComboBox(Panel5), "CMBTRAN");
-    CMBTRAN->addItems({QStringLiteral("Purchase"), QStringLiteral("Sell"), QStringLiteral("Split")});
-    CMBTRAN->setCurrentIndex(0);
-    CMBTRAN->setAccessibleName(Label16->text());
-    Label13->setBuddy(Edit5);
-    Label14->setBuddy(Edit6);
-    Label15->setBuddy(Edit7);
-    Label16->setBuddy(CMBTRAN);
-    CanPurBtn = closeBox(Panel5, "CanPurBtn");
-    CanPurBtn->setToolTip(QStringLiteral("Save and Close Information"));
-    CanPurBtn->setAccessibleName(CanPurBtn->toolTip());
-    form->addWidget(CanPurBtn, 0, 1, Qt::AlignRight);
-    int row = 1;
-    for (auto [caption, box] : {std::pair<QLabel *, QWidget *>{Label13, Edit5},
-                                std::pair<QLabel *, QWidget *>{Label14, Edit6},
-                                std::pair<QLabel *, QWidget *>{Label15, Edit7},
-                                std::pair<QLabel *, QWidget *>{Label16, CMBTRAN}}) {
-        form->addWidget(caption, row++, 0, 1, 2);
-        form->addWidget(box, row++, 0, 1, 2);
-    }
-    Panel5->resize(260, 280);
-    Panel5->hide();
-
-    Panel3 = panel(TabItem2, "Panel3");
-    auto *calendarLayout = new QGridLayout(Panel3);
-    CanPurDteBtn = closeBox(Panel3, "CanPurDteBtn");
-    CanPurDteBtn->setToolTip(tr("Close"));
-    CanPurDteBtn->setAccessibleName(tr("Close the calendar"));
-    Calendar1 = named(new QCalendarWidget(Panel3), "Calendar1");
-    Calendar1->setAccessibleName(QStringLiteral("Transaction Date"));
-    Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    CalOKBtn = named(new QPushButton(QStringLiteral("Select"), Panel3), "CalOKBtn");
-    CalCloseBtn = named(new QPushButton(QStringLiteral("Close"), Panel3), "CalCloseBtn");
-    CalOKBtn->hide();
-    CalCloseBtn->hide();
-    calendarLayout->addWidget(CanPurDteBtn, 0, 1, Qt::AlignRight);
-    calendarLayout->addWidget(Calendar1, 1, 0, 1, 2);
-    Panel3->resize(300, 260);
-    Panel3->hide();
-    TabControl1->addTab(TabItem2, QStringLiteral("Purchases"));
+    m_purchases = new PurchasesTab(
+            *m_stores,
+            m_postWriter,
+            TabControl1,
+            PopupMenu2,
+            {Label5, Label10, Label11, Label21},
+            SKIP_FLG,
+            {
+                    .starting = [this] { return FIRSTTIME_FLG; },
+                    .openTransactions = [this] { return OpenDataFile2(); },
+                    .layOutGrids = [this] { SetupAllGrids(); },
+                    .transactionsFocused = [this] { FOCUSEDCONTROL = QStringLiteral("StringGrid2"); },
+                    .currentAccount = [this] { return currentAccount(); },
+                    .confirm = [this](const QString &text) { return confirm(text); },
+                    .noteStatus = [this](QLabel *label,
+                                         const QString &text,
+                                         const QString &account,
+                                         const QString &symbol) { noteStatus(label, text, account, symbol); },
+                    .statusFollowsHolding = [this](const TableStore &store) { statusFollowsHolding(store); },
+                    .refreshHoldingLine
+                    = [this](const TableStore &store, int row) { refreshHoldingLine(store, row); },
+            });
 }
 
 void TTillwick1::createHistoryTab()
 {
-    TabItem4 = named(new QWidget, "TabItem4");
-    auto *layout = new QVBoxLayout(TabItem4);
-    layout->setContentsMargins(0, 0, 0, 0);
-    Splitter3 = named(new QSplitter(Qt::Vertical, TabItem4), "Splitter3");
-    StringGrid5 = named(new StringGrid(Splitter3), "StringGrid5");
-    StringGrid5->setAccessibleName(tr("Holdings"));
-    StringGrid3 = named(new StringGrid(Splitter3), "StringGrid3");
-    StringGrid3->setAccessibleName(tr("History"));
-    Splitter3->addWidget(StringGrid5);
-    Splitter3->addWidget(StringGrid3);
-    layout->addWidget(Splitter3);
-    TabControl1->addTab(TabItem4, QStringLiteral("History"));
+    m_history = new HistoryTab(
+            *m_stores,
+            TabControl1,
+            *m_graphs,
+            {
+                    .starting = [this] { return FIRSTTIME_FLG; },
+                    .openHistory = [this] { return OpenDataFile3(); },
+                    .openArchive = [this] { return OpenDataFile8(); },
+                    .paths = [this] { return paths(); },
+                    .layOutGrids = [this] { SetupAllGrids(); },
+                    .recordType = [this] { return m_purchases->transactionType(); },
+                    .allQuotesRunning = [this] { return ALLQUOTES_FLG; },
+                    .quoteRunning = [this] { return quoteRunning(); },
+                    .chooseTransactions = [this] { m_purchases->filterTransactionsToHolding(); },
+                    .statusFollowsHolding = [this](const TableStore &store) { statusFollowsHolding(store); },
+                    .confirm = [this](const QString &text) { return confirm(text); },
+                    .closeWindow = [this] { close(); },
+            });
+}
+
+QList<StringGrid *> TTillwick1::grids() const
+{
+    return QList<StringGrid *>{StringGrid1} + m_purchases->grids() + m_history->grids();
 }
 
 // The groups of the Options tab that keep working state of their own. Built before FormCreate
@@ -285,7 +248,7 @@ void TTillwick1::createOptionsGroups()
         return SKIP_FLG;
     };
     transfer.dropTransactionBeingEntered = [this] {
-        return dropTransactionBeingEntered();
+        return m_purchases->dropTransactionBeingEntered();
     };
     transfer.tablesReopened = [this] {
         followHistoryLoad();
@@ -352,7 +315,7 @@ void TTillwick1::createTabs()
 
 void TTillwick1::paintTextColor(const QColor &color)
 {
-    for (StringGrid *grid : {StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5})
+    for (StringGrid *grid : grids())
         grid->setTextColor(color);
     m_accountsPane->setTextColour(color);
 }
@@ -360,7 +323,7 @@ void TTillwick1::paintTextColor(const QColor &color)
 void TTillwick1::showGridLines(bool vertical, bool horizontal)
 {
     // Grid lines are only a look: the grids stay as editable as they were.
-    for (StringGrid *grid : {StringGrid1, StringGrid2, StringGrid3, StringGrid4, StringGrid5}) {
+    for (StringGrid *grid : grids()) {
         grid->setGridLines(vertical, horizontal);
         grid->setAlternatingRowColors(true);
     }
@@ -410,11 +373,4 @@ void TTillwick1::createMenus()
     pmnuSortCost = named(PopupMenu2->addAction(QStringLiteral("Sort by Ave. Cost")), "pmnuSortCost");
     pmnuSortAmt = named(PopupMenu2->addAction(QStringLiteral("Sort by Amount")), "pmnuSortAmt");
     pmnuprchDate = named(PopupMenu2->addAction(QStringLiteral("Sort by Purchase Date")), "pmnuprchDate");
-
-    PopupMenu3 = named(new QMenu(this), "PopupMenu3");
-    pmnuPurchase = named(PopupMenu3->addAction(QStringLiteral("Purchase")), "pmnuPurchase");
-    pmnuSell = named(PopupMenu3->addAction(QStringLiteral("Sell")), "pmnuSell");
-    pmnuSplit = named(PopupMenu3->addAction(QStringLiteral("Split")), "pmnuSplit");
-    PopupMenu3->addSeparator();
-    pmnuDate = named(PopupMenu3->addAction(QStringLiteral("Select Transaction Date")), "pmnuDate");
 }

@@ -5,12 +5,10 @@
 #include "core/data/TextHelpers.h"
 #include "core/ledger/AverageCost.h"
 #include "core/quotes/HoldingFigures.h"
-#include "gui/app/Tillwick.h"
-#include "gui/seams/MessageBox.h"
+#include "gui/ledger/PurchasesTab.h"
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QScopedValueRollback>
 
 namespace {
@@ -27,7 +25,7 @@ bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
 }
 } // namespace
 
-AverageCostResult TTillwick1::shownHoldingLots() const
+AverageCostResult PurchasesTab::shownHoldingLots() const
 {
     const TableStore &t = *ClientDataSet2;
     const int transactionField = t.fieldIndex(u"Transaction");
@@ -45,17 +43,17 @@ AverageCostResult TTillwick1::shownHoldingLots() const
     return averageCost(lines);
 }
 
-void TTillwick1::showRealisedGain(const AverageCostResult &lots,
-                                  const QString &account,
-                                  const QString &symbol)
+void PurchasesTab::showRealisedGain(const AverageCostResult &lots,
+                                    const QString &account,
+                                    const QString &symbol)
 {
-    noteStatus(Label21,
-               tr("Realised Gain: %1").arg(formatNumber(lots.realisedGain, kGainPattern)),
-               account,
-               symbol);
+    m_hooks.noteStatus(m_labels.realisedGain,
+                       tr("Realised Gain: %1").arg(formatNumber(lots.realisedGain, kGainPattern)),
+                       account,
+                       symbol);
 }
 
-void TTillwick1::showChosenHoldingGain()
+void PurchasesTab::showChosenHoldingGain()
 {
     if (!ClientDataSet2->isOpen() || ClientDataSet1->rowsShown() == 0)
         return;
@@ -64,7 +62,7 @@ void TTillwick1::showChosenHoldingGain()
                      ClientDataSet1->value(QStringLiteral("Symbol")).toString());
 }
 
-bool TTillwick1::CalcAveCost()
+bool PurchasesTab::CalcAveCost()
 {
     TableStore &t = *ClientDataSet2;
     if (!t.isOpen() || t.rowsShown() == 0)
@@ -92,16 +90,16 @@ bool TTillwick1::CalcAveCost()
     const double viewDifference = ClientDataSet6->value(QStringLiteral("Extension")).toDouble()
                                   - ClientDataSet6->value(QStringLiteral("Quantity")).toDouble()
                                             * ClientDataSet6->value(QStringLiteral("AveCost")).toDouble();
-    noteStatus(Label5, name + QStringLiteral(" - ") + symbol, account, symbol);
-    noteStatus(Label10,
-               QStringLiteral("Ave Cost: ") + formatNumber(result.average, kAveCostPattern),
-               account,
-               symbol);
-    noteStatus(Label11,
-               QStringLiteral("Difference: ") + formatNumber(viewDifference, kAveCostPattern),
-               account,
-               symbol);
-    for (QLabel *label : {Label5, Label10, Label11})
+    m_hooks.noteStatus(m_labels.holding, name + QStringLiteral(" - ") + symbol, account, symbol);
+    m_hooks.noteStatus(m_labels.aveCost,
+                       QStringLiteral("Ave Cost: ") + formatNumber(result.average, kAveCostPattern),
+                       account,
+                       symbol);
+    m_hooks.noteStatus(m_labels.difference,
+                       QStringLiteral("Difference: ") + formatNumber(viewDifference, kAveCostPattern),
+                       account,
+                       symbol);
+    for (QLabel *label : {m_labels.holding, m_labels.aveCost, m_labels.difference})
         label->repaint();
     // Paint, but run no other command in the middle of a batch.
     QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -113,7 +111,7 @@ bool TTillwick1::CalcAveCost()
     return ok;
 }
 
-bool TTillwick1::CalcAccountAveCosts()
+bool PurchasesTab::CalcAccountAveCosts()
 {
     // The holdings are taken first: recalculating may reorder them (sorted by average cost).
     QList<std::pair<QString, QString>> holdings;
@@ -124,7 +122,7 @@ bool TTillwick1::CalcAccountAveCosts()
                          ClientDataSet1->valueAt(row, symbolField).toString()});
     }
     if (!ClientDataSet2->isOpen())
-        OpenDataFile2();
+        m_hooks.openTransactions();
     const QScopedValueRollback skip(SKIP_FLG, true);
     const PostWriter::Batch batch(m_postWriter);
     for (const auto &[account, symbol] : std::as_const(holdings)) {
@@ -143,10 +141,10 @@ bool TTillwick1::CalcAccountAveCosts()
     return true;
 }
 
-void TTillwick1::TClcAveCstClick()
+void PurchasesTab::TClcAveCstClick()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ClientDataSet1->setFilter(accountFilter(currentAccount()));
+    ClientDataSet1->setFilter(accountFilter(m_hooks.currentAccount()));
     ClientDataSet1->first();
     if (CalcAccountAveCosts())
         ClientDataSet1->write();

@@ -1,9 +1,12 @@
-// The Save button: what it saves depends on the tab in front.
+// The Save button, whose work depends on the tab in front, and the Archived button.
 #include "core/data/TableStore.h"
 #include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
+#include "gui/app/Windows.h"
 #include "gui/binding/FieldBinder.h"
-#include "gui/seams/MessageBox.h"
+#include "gui/ledger/HistArch.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 
 #include <QTabWidget>
 
@@ -13,8 +16,9 @@ void TTillwick1::TSaveBtnClick()
     // What is typed in an entry box counts even if the box still has the focus.
     for (FieldBinder *binder : std::as_const(m_entryBinders))
         binder->commit();
+    m_purchases->commitTyping();
     if (tab == TabItem1) {
-        WKTRANSACTION = QStringLiteral("Chart");
+        m_purchases->markChart();
         if (ClientDataSet1->isEditing()) {
             const QString symbol = ClientDataSet1->value(QStringLiteral("Symbol")).toString();
             if (symbol.isEmpty()) {
@@ -31,31 +35,16 @@ void TTillwick1::TSaveBtnClick()
             SetupGrid1();
         }
     }
-    if (tab == TabItem2) {
-        TableStore &t = *ClientDataSet2;
-        if (t.value(QStringLiteral("Transaction")).toString() == QLatin1String("Sell")) {
-            // The sale is checked against its own holding, whatever the other grids show.
-            if (t.value(QStringLiteral("Quantity")).toDouble()
-                > transactionHoldingValue(QStringLiteral("Quantity")).toDouble()) {
-                confirm(QStringLiteral(
-                        "The Sell Quantity cannot be Greater than Total Quantities Purchase."));
-                return;
-            }
-            if (t.value(QStringLiteral("TransactionDate")).toString() < WKFRSTTRANDATE) {
-                confirm(QStringLiteral("The Sell Date cannot be Earlier than the Purchase Date."));
-                return;
-            }
-        }
-        if (t.isEditing()) {
-            offerOpeningPurchase();
-            t.post();
-            t.write();
-            t.close();
-            OpenDataFile2();
-        }
-    }
-    if (m_options->historyOnSave() || tab == TabItem2)
-        AddHistoryRecord();
+    if (tab == m_purchases->page() && !m_purchases->saveTransaction())
+        return;
+    if (m_options->historyOnSave() || tab == m_purchases->page())
+        m_history->AddHistoryRecord();
     if (tab == m_options->page())
         m_options->SaveOptions();
+}
+
+void TTillwick1::TArchiveBtnClick()
+{
+    HistArch1->show();
+    HistArch1->raise();
 }

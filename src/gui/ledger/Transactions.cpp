@@ -1,12 +1,9 @@
 // The Purchases tab: purchases, sales and splits of the holding chosen in its upper grid.
-#include "core/data/AccountLine.h"
 #include "core/data/DateText.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
-#include "gui/accounts/AccountsPane.h"
-#include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
-#include "gui/binding/StringGrid.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QCalendarWidget>
@@ -16,14 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 const QString kSplit = QStringLiteral("Split");
 } // namespace
 
-int TTillwick1::findHolding(const TableStore *store, const QString &account, const QString &symbol) const
+int PurchasesTab::findHolding(const TableStore *store, const QString &account, const QString &symbol)
 {
     const int accountField = store->fieldIndex(u"AccountNo");
     const int symbolField = store->fieldIndex(u"Symbol");
@@ -35,7 +30,7 @@ int TTillwick1::findHolding(const TableStore *store, const QString &account, con
     return -1;
 }
 
-std::pair<const TableStore *, int> TTillwick1::transactionHolding() const
+std::pair<const TableStore *, int> PurchasesTab::transactionHolding() const
 {
     const QString account = ClientDataSet2->value(QStringLiteral("AccountNo")).toString();
     const QString symbol = ClientDataSet2->value(QStringLiteral("Symbol")).toString();
@@ -47,15 +42,15 @@ std::pair<const TableStore *, int> TTillwick1::transactionHolding() const
     return {nullptr, -1};
 }
 
-QVariant TTillwick1::transactionHoldingValue(const QString &field) const
+QVariant PurchasesTab::transactionHoldingValue(const QString &field) const
 {
     const auto [store, row] = transactionHolding();
     return store ? store->valueAt(row, store->fieldIndex(field)) : QVariant();
 }
 
-void TTillwick1::filterTransactionsToHolding()
+void PurchasesTab::filterTransactionsToHolding()
 {
-    if (!ClientDataSet2->isOpen() && !OpenDataFile2())
+    if (!ClientDataSet2->isOpen() && !m_hooks.openTransactions())
         return;
     ClientDataSet2->setFilter(holdingFilter(ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
                                             ClientDataSet1->value(QStringLiteral("Symbol")).toString()));
@@ -63,23 +58,23 @@ void TTillwick1::filterTransactionsToHolding()
     WKFRSTTRANDATE = ClientDataSet2->value(QStringLiteral("TransactionDate")).toString();
 }
 
-void TTillwick1::StringGrid4Click()
+void PurchasesTab::StringGrid4Click()
 {
-    if (FIRSTTIME_FLG)
+    if (m_hooks.starting())
         return;
-    statusFollowsHolding(*ClientDataSet1);
+    m_hooks.statusFollowsHolding(*ClientDataSet1);
     filterTransactionsToHolding();
     showChosenHoldingGain();
-    SetupAllGrids();
+    m_hooks.layOutGrids();
 }
 
-void TTillwick1::StringGrid2Click()
+void PurchasesTab::StringGrid2Click()
 {
-    if (!FIRSTTIME_FLG)
-        FOCUSEDCONTROL = QStringLiteral("StringGrid2");
+    if (!m_hooks.starting())
+        m_hooks.transactionsFocused();
 }
 
-void TTillwick1::ClientDataSet2NewRecord()
+void PurchasesTab::ClientDataSet2NewRecord()
 {
     TableStore &t = *ClientDataSet2;
     for (const char *field : {"FrstAccountNo", "AccountNo", "Symbol", "Name"})
@@ -91,7 +86,7 @@ void TTillwick1::ClientDataSet2NewRecord()
     t.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
 }
 
-void TTillwick1::ClientDataSet2BeforePost()
+void PurchasesTab::ClientDataSet2BeforePost()
 {
     TableStore &t = *ClientDataSet2;
     for (const char *field : {"Quantity", "Price", "Extension"}) {
@@ -112,35 +107,26 @@ void TTillwick1::ClientDataSet2BeforePost()
     t.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
 }
 
-void TTillwick1::ClientDataSet2AfterPost()
+void PurchasesTab::ClientDataSet2AfterPost()
 {
     if (!SKIP_FLG)
         CalcAveCost();
-    refreshHoldingLine();
-}
-
-void TTillwick1::refreshHoldingLine()
-{
     // The tree's line of the holding follows its new quantity and figures, as the grid does.
     const auto [store, row] = transactionHolding();
-    if (!store)
-        return;
-    m_accountsPane->setHoldingLineText(
-            store->valueAt(row, store->fieldIndex(QStringLiteral("AccountNo"))).toString(),
-            store->valueAt(row, store->fieldIndex(QStringLiteral("Symbol"))).toString(),
-            holdingLineText(*store, row));
+    if (store)
+        m_hooks.refreshHoldingLine(*store, row);
 }
 
-void TTillwick1::startTransaction()
+void PurchasesTab::startTransaction()
 {
     if (ClientDataSet1->recNo() < 0)
         return; // no holding to add it to
     if (WKTRANSACTION == QLatin1String("Chart"))
         WKTRANSACTION = QStringLiteral("Purchase");
     if (!ClientDataSet2->isOpen())
-        OpenDataFile2();
+        m_hooks.openTransactions();
     if (!ClientDataSet2->append()) {
-        MessageBox::warning(this, tr("Tillwick"), ClientDataSet2->lastError());
+        MessageBox::warning(dialogParent(), tr("Tillwick"), ClientDataSet2->lastError());
         return;
     }
     Panel5->show();
@@ -149,7 +135,7 @@ void TTillwick1::startTransaction()
     Edit5->setFocus();
 }
 
-void TTillwick1::setTransactionType(const QString &type)
+void PurchasesTab::setTransactionType(const QString &type)
 {
     WKTRANSACTION = type;
     if (!ClientDataSet2->isEditing() && !ClientDataSet2->edit())
@@ -157,35 +143,35 @@ void TTillwick1::setTransactionType(const QString &type)
     ClientDataSet2->setValue(QStringLiteral("Transaction"), type);
 }
 
-void TTillwick1::pmnuPurchaseClick()
+void PurchasesTab::pmnuPurchaseClick()
 {
     setTransactionType(QStringLiteral("Purchase"));
 }
 
-void TTillwick1::pmnuSellClick()
+void PurchasesTab::pmnuSellClick()
 {
     setTransactionType(QStringLiteral("Sell"));
 }
 
-void TTillwick1::pmnuSplitClick()
+void PurchasesTab::pmnuSplitClick()
 {
     setTransactionType(kSplit);
 }
 
-void TTillwick1::pmnuDateClick()
+void PurchasesTab::pmnuDateClick()
 {
     Panel3->show();
     Panel3->raise();
 }
 
-void TTillwick1::Edit7DblClick()
+void PurchasesTab::Edit7DblClick()
 {
     Panel3->show();
     Panel3->raise();
     Panel3->setProperty("tag", 1);
 }
 
-void TTillwick1::takeCalendarDate()
+void PurchasesTab::takeCalendarDate()
 {
     if (ClientDataSet2->isEditing() || ClientDataSet2->edit()) {
         const QDateTime chosen(Calendar1->selectedDate(), QTime(0, 0));
@@ -196,28 +182,28 @@ void TTillwick1::takeCalendarDate()
     Panel3->setProperty("tag", 0);
 }
 
-void TTillwick1::Calendar1DateSelected()
+void PurchasesTab::Calendar1DateSelected()
 {
     takeCalendarDate();
 }
 
-void TTillwick1::CalOKBtnClick()
+void PurchasesTab::CalOKBtnClick()
 {
     takeCalendarDate();
 }
 
-void TTillwick1::CanPurDteBtnClick()
+void PurchasesTab::CanPurDteBtnClick()
 {
     Panel3->hide();
     Panel3->setProperty("tag", 0);
 }
 
-void TTillwick1::CalCloseBtnClick()
+void PurchasesTab::CalCloseBtnClick()
 {
     CanPurDteBtnClick();
 }
 
-void TTillwick1::CMBTRANChange()
+void PurchasesTab::CMBTRANChange()
 {
     const bool split = CMBTRAN->currentIndex() == 2;
     for (QWidget *w : {static_cast<QWidget *>(Label13),
@@ -228,11 +214,16 @@ void TTillwick1::CMBTRANChange()
     Label15->show();
 }
 
-void TTillwick1::CanPurBtnClick()
+void PurchasesTab::commitTyping()
 {
-    // What is typed in a box counts even if the box still has the focus.
     for (FieldBinder *binder : std::as_const(m_transactionBinders))
         binder->commit();
+}
+
+void PurchasesTab::CanPurBtnClick()
+{
+    // What is typed in a box counts even if the box still has the focus.
+    commitTyping();
     Panel5->hide();
     Panel5->setProperty("tag", 0);
     TableStore &t = *ClientDataSet2;
@@ -255,7 +246,33 @@ void TTillwick1::CanPurBtnClick()
     t.write();
 }
 
-void TTillwick1::offerOpeningPurchase()
+bool PurchasesTab::saveTransaction()
+{
+    TableStore &t = *ClientDataSet2;
+    if (t.value(QStringLiteral("Transaction")).toString() == QLatin1String("Sell")) {
+        // The sale is checked against its own holding, whatever the other grids show.
+        if (t.value(QStringLiteral("Quantity")).toDouble()
+            > transactionHoldingValue(QStringLiteral("Quantity")).toDouble()) {
+            m_hooks.confirm(
+                    QStringLiteral("The Sell Quantity cannot be Greater than Total Quantities Purchase."));
+            return false;
+        }
+        if (t.value(QStringLiteral("TransactionDate")).toString() < WKFRSTTRANDATE) {
+            m_hooks.confirm(QStringLiteral("The Sell Date cannot be Earlier than the Purchase Date."));
+            return false;
+        }
+    }
+    if (t.isEditing()) {
+        offerOpeningPurchase();
+        t.post();
+        t.write();
+        t.close();
+        m_hooks.openTransactions();
+    }
+    return true;
+}
+
+void PurchasesTab::offerOpeningPurchase()
 {
     TableStore &t = *ClientDataSet2;
     if (t.state() != TableStore::State::Insert)
@@ -281,7 +298,7 @@ void TTillwick1::offerOpeningPurchase()
         return;
     const QLocale locale;
     if (MessageBox::question(
-                this,
+                dialogParent(),
                 tr("Tillwick"),
                 tr("%1 holds %2 shares at an average cost of %3, but no transaction records them.\n\n"
                    "Record them as a purchase dated today before this transaction? Otherwise the "
@@ -308,7 +325,7 @@ void TTillwick1::offerOpeningPurchase()
             t.cancel();
     }
     if (!t.append()) {
-        MessageBox::warning(this, tr("Tillwick"), t.lastError());
+        MessageBox::warning(dialogParent(), tr("Tillwick"), t.lastError());
         return;
     }
     const int idField = t.fieldIndex(u"ID");
@@ -318,35 +335,17 @@ void TTillwick1::offerOpeningPurchase()
     }
 }
 
-void TTillwick1::deleteTransaction()
-{
-    TableStore &t = *ClientDataSet2;
-    if (!t.isOpen() || t.rowsShown() == 0 || t.recNo() < 0)
-        return; // nothing of this holding to delete
-    const QString symbol = t.value(QStringLiteral("Symbol")).toString();
-    const QString name = t.value(QStringLiteral("Name")).toString();
-    const QString holding
-            = symbol.isEmpty() || name.isEmpty() ? QString() : symbol + QStringLiteral(" - ") + name;
-    if (!confirm(QStringLiteral("Do You want to Delete: ") + holding
-                 + QStringLiteral(" from the Stock Purchase List ?")))
-        return;
-    t.remove();
-    t.write();
-    CalcAveCost();
-}
-
-bool TTillwick1::dropTransactionBeingEntered()
+bool PurchasesTab::dropTransactionBeingEntered()
 {
     TableStore &t = *ClientDataSet2;
     // The panel may wait on another tab, to be shown again there.
     if (Panel5->property("tag").toInt() != 1 || !t.isEditing())
         return true;
-    for (FieldBinder *binder : std::as_const(m_transactionBinders))
-        binder->commit();
+    commitTyping();
     const QString what = t.value(QStringLiteral("Transaction")).toString() + QLatin1Char(' ')
                          + t.value(QStringLiteral("Symbol")).toString();
     const auto answer = MessageBox::warning(
-            this,
+            dialogParent(),
             tr("Tillwick"),
             tr("The %1 being entered is not saved, and replacing all data would drop it.\n\nSave it "
                "and keep your data (the data just sent is not taken in), or drop it and replace all "
@@ -362,4 +361,21 @@ bool TTillwick1::dropTransactionBeingEntered()
     Panel5->hide();
     Panel5->setProperty("tag", 0);
     return true;
+}
+
+void PurchasesTab::deleteTransaction()
+{
+    TableStore &t = *ClientDataSet2;
+    if (!t.isOpen() || t.rowsShown() == 0 || t.recNo() < 0)
+        return; // nothing of this holding to delete
+    const QString symbol = t.value(QStringLiteral("Symbol")).toString();
+    const QString name = t.value(QStringLiteral("Name")).toString();
+    const QString holding
+            = symbol.isEmpty() || name.isEmpty() ? QString() : symbol + QStringLiteral(" - ") + name;
+    if (!m_hooks.confirm(QStringLiteral("Do You want to Delete: ") + holding
+                         + QStringLiteral(" from the Stock Purchase List ?")))
+        return;
+    t.remove();
+    t.write();
+    CalcAveCost();
 }

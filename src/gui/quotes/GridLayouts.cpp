@@ -1,6 +1,10 @@
 // Column layouts of the five grids of the main window.
+#include "gui/quotes/GridLayouts.h"
+
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 
 #include <QMenu>
@@ -48,37 +52,32 @@ void TTillwick1::SetupGrid1()
     StringGrid1->setColumnWidth(H::LastUpdated, 160);
 }
 
-void TTillwick1::SetupGrid2()
+void layOutTransactionsGrid(StringGrid *grid, QMenu *transactionMenu)
 {
-    if (apply(StringGrid2,
+    if (apply(grid,
               {{T::ID, T::FrstAccountNo, T::AccountNo, T::LastUpdated},
                {{T::TransDateDsp, "Trans Date"}, {T::TransactionDate, "Last Updated"}},
                T::Name,
                T::TransactionDate,
                125}))
-        StringGrid2->setColumnMenu(T::Transaction, PopupMenu2);
+        grid->setColumnMenu(T::Transaction, transactionMenu);
 }
 
-void TTillwick1::SetupGrid3()
+void layOutHistoryGrid(StringGrid *grid)
 {
-    apply(StringGrid3, {kKeyColumns, {}, H::Name, H::LastUpdated, 125});
+    apply(grid, {kKeyColumns, {}, H::Name, H::LastUpdated, 125});
 }
 
-void TTillwick1::SetupGrid4()
+void layOutHoldingsSummaryGrid(StringGrid *grid)
 {
-    apply(StringGrid4, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
-}
-
-void TTillwick1::SetupGrid5()
-{
-    apply(StringGrid5, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
+    apply(grid, {kKeyColumns, kSummaryHeaders, H::Name, H::LastUpdated, 125});
 }
 
 void TTillwick1::SetupAllGrids()
 {
     SetupGrid1();
-    SetupGrid2();
-    SetupGrid3();
-    SetupGrid4();
-    SetupGrid5();
+    m_purchases->SetupGrid2();
+    m_history->SetupGrid3();
+    m_purchases->SetupGrid4();
+    m_history->SetupGrid5();
 }

@@ -10,6 +10,8 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 #include "gui/seams/MessageBox.h"
 
@@ -75,7 +77,7 @@ void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
             WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
         CalcAccountTotals(currentAccount());
         if (m_options->historyOnQuote())
-            AddHistoryRecord();
+            m_history->AddHistoryRecord();
     }
     SAVETOFILE_FLG = true;
 }
@@ -90,8 +92,8 @@ void TTillwick1::TAddRowBtnClick()
 {
     if (refusedDuringQuoteRun())
         return;
-    if (TabControl1->currentWidget() == TabItem2) {
-        startTransaction();
+    if (m_purchases->isShown()) {
+        m_purchases->startTransaction();
         return;
     }
     if (TabControl1->currentWidget() != TabItem1)
@@ -199,12 +201,12 @@ void TTillwick1::TDelBtnClick()
 {
     if (refusedDuringQuoteRun())
         return;
-    if (TabControl1->currentWidget() == TabItem2) {
-        deleteTransaction();
+    if (m_purchases->isShown()) {
+        m_purchases->deleteTransaction();
         return;
     }
-    if (TabControl1->currentWidget() == TabItem4) {
-        deleteHistory();
+    if (m_history->isShown()) {
+        m_history->deleteHistory();
         return;
     }
     if (TabControl1->currentWidget() != TabItem1)

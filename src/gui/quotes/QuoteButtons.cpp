@@ -11,6 +11,8 @@
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 #include "gui/quotes/QuoteRun.h"
 #include "gui/quotes/Rename.h"
@@ -182,7 +184,7 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
             s.setValue(QStringLiteral("PercentDiff"), 0.0);
         s.post();
         if (m_options->historyOnQuote())
-            AddHistoryRecord();
+            m_history->AddHistoryRecord();
     }
     const int at = s.recNo();
     const auto text = [this, at](int column) {
@@ -198,7 +200,7 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
     CalcAccountTotals(currentAccount());
     noteUnpriced(s);
     StringGrid1->setReadOnly(false);
-    StringGrid2->setReadOnly(false);
+    m_purchases->setTransactionsReadOnly(false);
 }
 
 void TTillwick1::noteUnpriced(const TableStore &store)

@@ -15,6 +15,8 @@
 #include "gui/app/Tillwick.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
+#include "gui/ledger/HistoryTab.h"
+#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 
 #include <QAction>
@@ -117,7 +119,7 @@ void QuoteRun::priceArrived(int index, const QuoteLookupResult &result)
             row = s.recNo();
             m_accountDifference += quote.change;
             if (w->options()->historyOnQuote())
-                w->AddHistoryRecord();
+                w->m_history->AddHistoryRecord();
             w->showQuotedHolding(row, m_symbols.at(index), quote.change, m_accountDifference);
         }
         w->WKTOTAL2 += numberAt(s, row, u"Extension");
@@ -146,12 +148,12 @@ void QuoteRun::end()
 
 void TTillwick1::beginQuoteRun()
 {
-    WKTRANSACTION = QStringLiteral("Chart");
+    m_purchases->markChart();
     SRCHMUTFD1 = lastPriceMarker();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_busyAction->setVisible(true);
     StringGrid1->setReadOnly(true);
-    StringGrid2->setReadOnly(true);
+    m_purchases->setTransactionsReadOnly(true);
     TQuoteBtn->setText(QStringLiteral("STOP"));
     setQuoteControlsEnabled(false);
 }
@@ -168,7 +170,7 @@ bool TTillwick1::showAccountForQuotes(const QString &account)
     s.setFilter(accountFilter(account));
     s.first();
     if (m_options->averageCostOnQuote())
-        CalcAccountAveCosts();
+        m_purchases->CalcAccountAveCosts();
     SKIP_FLG = false;
     SetupAllGrids();
     s.first();
@@ -246,7 +248,7 @@ void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximize
     }
 
     StringGrid1->setReadOnly(false);
-    StringGrid2->setReadOnly(false);
+    m_purchases->setTransactionsReadOnly(false);
     if (isMaximized() && !wasMaximized)
         showNormal();
 }

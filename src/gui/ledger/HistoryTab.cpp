@@ -1,26 +1,79 @@
 // History records: dated copies of a holding, the History tab, deleting and archiving them.
+#include "gui/ledger/HistoryTab.h"
+
 #include "core/data/DateText.h"
 #include "core/data/Layouts.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
-#include "gui/app/Tillwick.h"
-#include "gui/app/Windows.h"
+#include "gui/binding/StringGrid.h"
 #include "gui/ledger/GraphsTab.h"
-#include "gui/ledger/HistArch.h"
+#include "gui/ledger/GridPage.h"
+#include "gui/quotes/GridLayouts.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
 
-void TTillwick1::AddHistoryRecord()
+HistoryTab::HistoryTab(Stores &stores, QTabWidget *tabs, GraphsTab &graphs, Hooks hooks)
+    : QObject(tabs)
+    , m_tabs(tabs)
+    , m_graphs(graphs)
+    , m_hooks(std::move(hooks))
+    , ClientDataSet1(stores.holdings())
+    , ClientDataSet3(stores.history())
+    , ClientDataSet6(stores.holdingsView())
+    , ClientDataSet8(stores.archive())
+{
+    const GridPage grids = makeGridPage(
+            "TabItem4", "Splitter3", "StringGrid5", tr("Holdings"), "StringGrid3", tr("History"));
+    TabItem4 = grids.page;
+    Splitter3 = grids.splitter;
+    StringGrid5 = grids.upper;
+    StringGrid3 = grids.lower;
+    tabs->addTab(TabItem4, QStringLiteral("History"));
+
+    ClientDataSet3->setBeforePost([this](TableStore &) { ClientDataSet3BeforePost(); });
+    StringGrid5->setReadOnly(true);
+    StringGrid5->setRowSelection(true);
+    connect(StringGrid5, &StringGrid::selectionChanged, this, &HistoryTab::StringGrid5Click);
+    StringGrid3->setReadOnly(true);
+    StringGrid3->setRowSelection(true);
+    connect(StringGrid3, &StringGrid::selectionChanged, this, &HistoryTab::StringGrid3Click);
+    StringGrid3->setStore(ClientDataSet3, QStringLiteral("ClientDataSet3"));
+    StringGrid5->setStore(ClientDataSet6, QStringLiteral("ClientDataSet6"));
+}
+
+QWidget *HistoryTab::dialogParent() const
+{
+    return TabItem4->window();
+}
+
+bool HistoryTab::isShown() const
+{
+    return m_tabs->currentWidget() == TabItem4;
+}
+
+void HistoryTab::SetupGrid3()
+{
+    layOutHistoryGrid(StringGrid3);
+}
+
+void HistoryTab::SetupGrid5()
+{
+    layOutHoldingsSummaryGrid(StringGrid5);
+}
+
+void HistoryTab::AddHistoryRecord()
 {
     TableStore &h = *ClientDataSet3;
     // A table closed by deleting all history starts again empty, so no record is lost.
     if (!h.isOpen())
-        OpenDataFile3();
+        m_hooks.openHistory();
     if (!h.append()) {
-        MessageBox::warning(this, tr("Tillwick"), h.lastError());
+        MessageBox::warning(dialogParent(), tr("Tillwick"), h.lastError());
         return;
     }
     const bool hasHolding = ClientDataSet1->recNo() >= 0;
@@ -38,17 +91,17 @@ void TTillwick1::AddHistoryRecord()
         h.setValue(name, hasHolding ? ClientDataSet1->value(name) : QVariant());
     }
     h.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
-    h.setValue(QStringLiteral("TranType"), WKTRANSACTION);
+    h.setValue(QStringLiteral("TranType"), m_hooks.recordType());
     h.post();
-    if (!ALLQUOTES_FLG)
+    if (!m_hooks.allQuotesRunning())
         h.write();
-    SetupAllGrids();
+    m_hooks.layOutGrids();
     // A quote run draws once, when its last record is in.
-    if (!quoteRunning())
-        m_graphs->chartFollowsHistory();
+    if (!m_hooks.quoteRunning())
+        m_graphs.chartFollowsHistory();
 }
 
-void TTillwick1::ClientDataSet3BeforePost()
+void HistoryTab::ClientDataSet3BeforePost()
 {
     TableStore &h = *ClientDataSet3;
     for (const char *field : {"Quantity", "Price", "Extension"}) {
@@ -62,38 +115,38 @@ void TTillwick1::ClientDataSet3BeforePost()
     h.setValue(QStringLiteral("DateCreated"), FlopDate(now));
 }
 
-void TTillwick1::StringGrid5Click()
+void HistoryTab::StringGrid5Click()
 {
-    if (FIRSTTIME_FLG)
+    if (m_hooks.starting())
         return;
-    statusFollowsHolding(*ClientDataSet6);
+    m_hooks.statusFollowsHolding(*ClientDataSet6);
     if (filterHistoryToHolding())
         ClientDataSet3->first();
 }
 
-bool TTillwick1::filterHistoryToHolding()
+bool HistoryTab::filterHistoryToHolding()
 {
     if (!ClientDataSet3->isOpen())
         return false;
     const QString account = ClientDataSet6->value(QStringLiteral("AccountNo")).toString();
     const QString symbol = ClientDataSet6->value(QStringLiteral("Symbol")).toString();
     ClientDataSet3->setFilter(holdingFilter(account, symbol));
-    m_graphs->followHolding(account, symbol);
+    m_graphs.followHolding(account, symbol);
     return true;
 }
 
-void TTillwick1::StringGrid3Click()
+void HistoryTab::StringGrid3Click()
 {
-    if (FIRSTTIME_FLG)
+    if (m_hooks.starting())
         return;
-    filterTransactionsToHolding();
+    m_hooks.chooseTransactions();
 }
 
-bool TTillwick1::ArchiveHistory()
+bool HistoryTab::ArchiveHistory()
 {
     TableStore &archive = *ClientDataSet8;
-    if (!OpenDataFile8()) {
-        MessageBox::warning(this, tr("Tillwick"), archive.lastError());
+    if (!m_hooks.openArchive()) {
+        MessageBox::warning(dialogParent(), tr("Tillwick"), archive.lastError());
         return false;
     }
     TableStore &h = *ClientDataSet3;
@@ -114,7 +167,7 @@ bool TTillwick1::ArchiveHistory()
     return written;
 }
 
-void TTillwick1::deleteHistory()
+void HistoryTab::deleteHistory()
 {
     TableStore &h = *ClientDataSet3;
     QString holding;
@@ -124,7 +177,7 @@ void TTillwick1::deleteHistory()
         if (!symbol.isEmpty() && !name.isEmpty())
             holding = symbol + QStringLiteral(" - ") + name;
     }
-    const auto answer = MessageBox::warning(this,
+    const auto answer = MessageBox::warning(dialogParent(),
                                             tr("Tillwick"),
                                             QStringLiteral("Do You want to Delete All History from the "
                                                            "Stock History List ?"),
@@ -132,7 +185,7 @@ void TTillwick1::deleteHistory()
     if (answer != QMessageBox::No) {
         // A history file that could not be read is the user's data: it is neither archived nor deleted.
         if (h.isFileProtected()) {
-            MessageBox::warning(this,
+            MessageBox::warning(dialogParent(),
                                 tr("Tillwick"),
                                 tr("%1 could not be read, so the history is left as it is: nothing was "
                                    "archived or deleted.")
@@ -142,7 +195,7 @@ void TTillwick1::deleteHistory()
         // Nothing is deleted unless every record is safe in the archive.
         if (!ArchiveHistory())
             return;
-        const QString path = paths().tablePath(TableFileName::History);
+        const QString path = m_hooks.paths().tablePath(TableFileName::History);
         if (!QFile::exists(path)) {
             // The table stays open, empty, so later history records are kept.
             h.removeShown();
@@ -152,29 +205,23 @@ void TTillwick1::deleteHistory()
         h.close();
         if (!QFile::remove(path)) {
             // Everything is in the archive: leave no second copy behind.
-            OpenDataFile3();
+            m_hooks.openHistory();
             h.removeShown();
             h.close();
         }
-        MessageBox::warning(this,
+        MessageBox::warning(dialogParent(),
                             tr("Tillwick"),
                             QStringLiteral("Program closing due to lack of demand."),
                             QMessageBox::Ok);
-        close();
+        m_hooks.closeWindow();
         return;
     }
     if (holding.isEmpty())
         return;
-    if (!confirm(QStringLiteral("Do You want to Delete: ") + holding
-                 + QStringLiteral(" from the Stock History List ?")))
+    if (!m_hooks.confirm(QStringLiteral("Do You want to Delete: ") + holding
+                         + QStringLiteral(" from the Stock History List ?")))
         return;
     if (h.recordCount() > 0)
         h.remove();
     h.write();
-}
-
-void TTillwick1::TArchiveBtnClick()
-{
-    HistArch1->show();
-    HistArch1->raise();
 }
