@@ -5,6 +5,7 @@
 // Usage: bench_ledger [history rows]   (default 1000000)
 #include "BenchNames.h"
 #include "BenchSupport.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/ledger/AverageCost.h"
@@ -401,8 +402,8 @@ Bench::SplitTimes Bench::oneSplitRun()
         return t;
     }
     TTillwick1 *w = Tillwick1;
-    TableStore &holdings = *w->ClientDataSet1;
-    TableStore &transactions = *w->ClientDataSet2;
+    TableStore &holdings = *w->stores()->holdings();
+    TableStore &transactions = *w->stores()->transactions();
     holdings.setFilter(accountFilter(w->currentAccount()));
     holdings.first();
     const int accountField = holdings.fieldIndex(u"AccountNo");
@@ -418,7 +419,7 @@ Bench::SplitTimes Bench::oneSplitRun()
     const int date = transactions.fieldIndex(u"TransDateDsp");
     QElapsedTimer all;
     all.start();
-    w->SKIP_FLG = true;
+    w->setRecalculating(true);
     for (const auto &[account, symbol] : std::as_const(list)) {
         QElapsedTimer timer;
         timer.start();
@@ -448,7 +449,7 @@ Bench::SplitTimes Bench::oneSplitRun()
         w->purchases()->CalcAveCost();
         t.calc += msSince(timer);
     }
-    w->SKIP_FLG = false;
+    w->setRecalculating(false);
     QElapsedTimer timer;
     timer.start();
     holdings.write();

@@ -7,6 +7,7 @@
 // Usage: bench_quoterun [history rows]   (default 1000000, as bench_ledger)
 #include "BenchNames.h"
 #include "BenchSupport.h"
+#include "core/data/Stores.h"
 #include "gui/app/OptionsTab.h"
 #include "gui/binding/StringGrid.h"
 #include "support/LoopbackHttpServer.h"
@@ -417,8 +418,8 @@ bool Bench::resetData()
 
 void Bench::hookTrail()
 {
-    TableStore *holdings = Tillwick1->ClientDataSet1;
-    TableStore *history = Tillwick1->ClientDataSet3;
+    TableStore *holdings = Tillwick1->stores()->holdings();
+    TableStore *history = Tillwick1->stores()->history();
     QObject::connect(holdings, &TableStore::stateChanged, holdings, [](TableStore::State state) {
         if (state == TableStore::State::Edit)
             g_trail.mark(Step::HoldingEdited);
@@ -432,7 +433,7 @@ void Bench::hookTrail()
             g_trail.mark(Step::HistoryPosted);
     });
     // The holdings grid's headers are set again by every SetupAllGrids().
-    QAbstractItemModel *grid = Tillwick1->StringGrid1->model();
+    QAbstractItemModel *grid = Tillwick1->findChild<StringGrid *>(QStringLiteral("StringGrid1"))->model();
     QObject::connect(
             grid, &QAbstractItemModel::headerDataChanged, grid, [] { g_trail.mark(Step::GridsLaidOut); });
 }
@@ -484,7 +485,7 @@ RunResult Bench::run(QuoteSite &site, int lookups)
     // A large history is read while the window already answers; a run started in that time waits
     // once for the rest of it (bench_ledger's start-up lines measure that). The gaps measured here
     // are the run's own.
-    while (Tillwick1->ClientDataSet3->isLoading()) {
+    while (Tillwick1->stores()->history()->isLoading()) {
         QThread::msleep(5);
         QCoreApplication::processEvents();
     }
@@ -507,7 +508,8 @@ RunResult Bench::run(QuoteSite &site, int lookups)
     watch.start();
     QElapsedTimer timer;
     timer.start();
-    Tillwick1->TQuoteBtn->click(); // starts the run, which goes on from the event loop
+    Tillwick1->findChild<QPushButton *>(QStringLiteral("TQuoteBtn"))
+            ->click(); // starts the run, which goes on from the event loop
     waitForQuoteRun();
     r.wallMs = msSince(timer);
     watch.stop();

@@ -408,13 +408,13 @@ void TestMainWindow::priceEditShowsDifferenceFromLastQuote()
          {holding(QStringLiteral("100"), QStringLiteral("IBM"), 5, 10, 8)});
     StringGrid *grid = control<StringGrid>("StringGrid1");
     editCell(grid, 0, 6, QStringLiteral("12"));
-    QCOMPARE(Tillwick1->WKTOTAL1, 50.0);
-    QCOMPARE(Tillwick1->WKTOTAL2, 60.0);
+    QCOMPARE(Tillwick1->totalBefore(), 50.0);
+    QCOMPARE(Tillwick1->totalAfter(), 60.0);
     QVERIFY2(control<QLabel>("Label11")->text().endsWith(
                      QStringLiteral("Difference from Last Quote:   10.0000")),
              qPrintable(control<QLabel>("Label11")->text()));
     QCOMPARE(cell(grid, 0, 7), QStringLiteral("60"));
-    QVERIFY(Tillwick1->SAVETOFILE_FLG);
+    QVERIFY(Tillwick1->holdingsEdited());
     app.restart(); // the edited holding is written when the window closes
     QCOMPARE(Tillwick1->stores()->holdings()->value(QStringLiteral("Price")).toDouble(), 12.0);
 }
@@ -583,7 +583,7 @@ void TestMainWindow::menuButtonOpensMenuAndPanel()
     AppSession app;
     seed(app, {account(QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("A"))}, {});
     clickAccountLine(0);
-    QCOMPARE(Tillwick1->FOCUSEDCONTROL, QStringLiteral("TreeView1"));
+    QCOMPARE(Tillwick1->focusedControl(), QStringLiteral("TreeView1"));
     QTest::mouseClick(control<QPushButton>("TMenuBtn"), Qt::LeftButton);
     QTRY_VERIFY(control<QMenu>("PopupMenu1")->isVisible());
     QCOMPARE(control<QMenu>("PopupMenu1")->pos(), QPoint(150, 150));

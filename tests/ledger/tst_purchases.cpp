@@ -641,7 +641,7 @@ void TestPurchases::aveCostButtonOverTheAccount()
     QCOMPARE(holdingField(s, QStringLiteral("SOLD"), "AveCost"), 3.0);
     QCOMPARE(holdingField(s, QStringLiteral("T"), "Quantity"), 7.0); // no transactions
     QCOMPARE(holdingField(s, QStringLiteral("T"), "AveCost"), 4.0);
-    QCOMPARE(Tillwick1->SKIP_FLG, false);
+    QCOMPARE(Tillwick1->recalculating(), false);
     // The batch wrote the file once, not once per holding, and both views share what it wrote.
     QVERIFY(!s->hasUnwrittenChanges());
     QVERIFY(!Tillwick1->stores()->holdingsView()->hasUnwrittenChanges());

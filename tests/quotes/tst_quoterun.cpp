@@ -200,8 +200,8 @@ void TestQuoteRun::walksTheSuffixes()
     QVERIFY2(control<QLabel>("Label11")->text().endsWith(
                      QStringLiteral("              Running Total:   4,205.0000")),
              qPrintable(control<QLabel>("Label11")->text()));
-    QCOMPARE(Tillwick1->WKTOTAL1, 3000.0);
-    QCOMPARE(Tillwick1->WKTOTAL2, 4205.0);
+    QCOMPARE(Tillwick1->totalBefore(), 3000.0);
+    QCOMPARE(Tillwick1->totalAfter(), 4205.0);
     QCOMPARE(control<QTreeWidget>("TreeView1")->topLevelItem(0)->child(0)->text(0),
              QStringLiteral("MSFT - MSFT Inc - 10 x 420.5 = 4205"));
     QCOMPARE(historyRows(), 1);
@@ -328,7 +328,7 @@ void TestQuoteRun::averageCostsFirstWhenChosen()
     QCOMPARE(ibm.value(QStringLiteral("Quantity")).toDouble(), 20.0); // from the transactions
     QCOMPARE(ibm.value(QStringLiteral("Price")).toDouble(), 30.0);
     QCOMPARE(ibm.value(QStringLiteral("Extension")).toDouble(), 600.0);
-    QCOMPARE(Tillwick1->SKIP_FLG, false);
+    QCOMPARE(Tillwick1->recalculating(), false);
     TableStore *h = Tillwick1->stores()->history();
     h->last();
     QCOMPARE(h->value(QStringLiteral("AveCost")).toDouble(), 15.0);
@@ -574,7 +574,7 @@ void TestQuoteRun::allQuotesOverThreeAccounts()
         QCOMPARE(priceOf(QStringLiteral("S") + QString::number(i), accounts[i]), double(i + 2));
     QVERIFY2(control<QLabel>("Label11")->text().endsWith(QStringLiteral("Running Total:   90.0000")),
              qPrintable(control<QLabel>("Label11")->text()));
-    QCOMPARE(Tillwick1->ALLQUOTES_FLG, false);
+    QCOMPARE(Tillwick1->allQuotesRunning(), false);
     app.restart();
     QCOMPARE(historyRows(), 3);
 }
@@ -639,8 +639,8 @@ void TestQuoteRun::singleQuote()
     QTest::mouseClick(control<QPushButton>("TSinglQtBtn"), Qt::LeftButton);
     QVERIFY(quotesDone());
     QCOMPARE(priceOf(QStringLiteral("T")), 25.0);
-    QCOMPARE(Tillwick1->WKTOTAL1, 60.0);
-    QCOMPARE(Tillwick1->WKTOTAL2, 75.0);
+    QCOMPARE(Tillwick1->totalBefore(), 60.0);
+    QCOMPARE(Tillwick1->totalAfter(), 75.0);
     QCOMPARE(historyRows(), 2);
 
     // A page's word for infinity is no price.
@@ -709,7 +709,7 @@ void TestQuoteRun::untrustedCertificate()
     QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
     QVERIFY(quotesDone());
     QCOMPARE(priceOf(QStringLiteral("IBM")), 10.0);
-    QVERIFY(Tillwick1->LRESPONSE.ok == false);
+    QVERIFY(Tillwick1->lastResponse().ok == false);
 }
 
 void TestQuoteRun::holdingsMenuRefusedDuringARun()
@@ -869,8 +869,7 @@ void TestQuoteRun::markersAtStart()
     AppSession app;
     // The file comes in the background; the start did not wait for it.
     const auto shown = [] {
-        return QStringList(
-                {Tillwick1->SRCHSTCK1, Tillwick1->SRCHSTCK2, Tillwick1->SRCHMUTFD1, Tillwick1->SRCHMUTFD2});
+        return Tillwick1->priceMarkers();
     };
     QTRY_COMPARE(shown(), markers);
     if (reachable)

@@ -94,118 +94,21 @@ public:
     // The text colour of the grids and the account tree.
     QColor fontColor() const;
 
-    // Tool bar, left to right.
-    QToolBar *ToolBar1 = nullptr;
-    QPushButton *TNewBtn = nullptr;
-    QPushButton *TSaveBtn = nullptr;
-    QPushButton *TAddRowBtn = nullptr;
-    QPushButton *TDelBtn = nullptr;
-    QPushButton *TQuoteBtn = nullptr;
-    QPushButton *TSinglQtBtn = nullptr;
-    QPushButton *TAllQtBtn = nullptr;
-    QPushButton *TUpBtn = nullptr;
-    QPushButton *TDwnBtn = nullptr;
-    QPushButton *TSortBtn = nullptr;
-    QPushButton *TPrintBtn = nullptr;
-    QPushButton *TMergeBtn = nullptr;
-    QPushButton *TRenameBtn = nullptr;
-    QPushButton *TMenuBtn = nullptr;
-    QPushButton *TClcAveCst = nullptr;
-    QPushButton *TArchiveBtn = nullptr;
-    QPushButton *TTotalBtn = nullptr;
-    QProgressBar *AniIndicator1 = nullptr;
-    QPushButton *THelpBtn = nullptr;
-    QPushButton *TCloseBtn = nullptr;
-
-    // The account column beside the tabs.
-    QSplitter *Splitter1 = nullptr;
-
-    // Tabs.
-    QTabWidget *TabControl1 = nullptr;
-    QWidget *TabItem1 = nullptr;
-
-    // Quotes tab.
-    StringGrid *StringGrid1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *pmnuDelete1 = nullptr;
-    QAction *pmnuDeleteAll1 = nullptr;
-    QAction *pmnuAddRow = nullptr;
-    QAction *pmnuDashes = nullptr;
-    QAction *pmnuSymbol = nullptr;
-    QAction *pmnuSortName = nullptr;
-    QAction *pmnuSortPrice = nullptr;
-    QAction *pmnuSortCost = nullptr;
-    QAction *pmnuSortAmt = nullptr;
-    QAction *pmnuprchDate = nullptr;
-    QFrame *Panel6 = nullptr;
-    QLineEdit *Edit8 = nullptr;
-    QLineEdit *Edit9 = nullptr;
-    QLineEdit *Edit10 = nullptr;
-    QPushButton *QuoteInputExitBtn = nullptr;
-
-    QMediaPlayer *MediaPlayer1 = nullptr;
-    QAudioOutput *AudioOutput1 = nullptr;
-
-    // Status bar.
-    QStatusBar *StatusBar1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label10 = nullptr;
-    QLabel *Label11 = nullptr;
-    QLabel *Label20 = nullptr;
-    QLabel *Label21 = nullptr; // realised gain of the holding chosen on the Purchases tab
-
-    // Main menu.
-    QMenuBar *MainMenu1 = nullptr;
-    QAction *MenuItem7 = nullptr;
-
-    QTimer *Timer1 = nullptr;
-
-    // Table stores (the files they work on are fixed when they are opened).
-    TableStore *ClientDataSet1 = nullptr; // holdings, Summary.cds
-    TableStore *ClientDataSet2 = nullptr; // transactions, Purchases.cds
-    TableStore *ClientDataSet3 = nullptr; // history, History.cds
-    TableStore *ClientDataSet4 = nullptr; // accounts, Accounts.cds
-    TableStore *ClientDataSet5 = nullptr; // options, Options.cds
-    TableStore *ClientDataSet6 = nullptr; // second summary view, Summary.cds
-    TableStore *ClientDataSet7 = nullptr; // SrchCodes.cds, never opened
-    TableStore *ClientDataSet8 = nullptr; // history archive, HistoryArcv.cds
-
-    // Hidden text buffers.
-    QString Memo1;
-    QString Memo12;
-
-    // Quote pages: the markers, the one HTTP layer and its last answer.
-    QString SRCHSTCK1;
-    QString SRCHSTCK2;
-    QString SRCHMUTFD1;
-    QString SRCHMUTFD2;
-    HttpClient *NetHTTP1 = nullptr;
-    HttpResult LRESPONSE;
-
-    // Shared state.
-    bool FIRSTTIME_FLG = true;
-    QString ROOTPATH;
-    QString FILE_DELIM;
-    QChar FILE_DELIM2;
-    QString HELPPATH;
-    QString FOCUSEDCONTROL = QStringLiteral("StringGrid1");
-    bool SAVETOFILE_FLG = false;
-    bool ADD_FLG = false;
-    int WINLEFT = 0;
-    int WINTOP = 0;
-    int WINHEIGHT = 0;
-    int WINWIDTH = 0;
-    double WKACCNTOT = 0;
-    double WKTOTAL1 = 0;
-    double WKTOTAL2 = 0;
-    double WKTOTAL3 = 0;
-    double WKTOTAL4 = 0;
-    bool SKIP_FLG = false;
-    bool ALLQUOTES_FLG = false;
-    bool MAC2_FLG = false;
-    int TIME_ACCUM = 0;
-    qint64 TIME1 = 0; // seconds since the epoch, by clock()
+    // What tests and outside drivers read of the window's working state.
+    double totalBefore() const { return WKTOTAL1; } // the account's total before the last quote or edit
+    double totalAfter() const { return WKTOTAL2; }  // and after it
+    bool recalculating() const { return SKIP_FLG; } // a batch of average costs goes on
+    void setRecalculating(bool on) { SKIP_FLG = on; }
+    bool allQuotesRunning() const { return ALLQUOTES_FLG; }
+    HttpResult lastResponse() const { return LRESPONSE; }
+    QStringList priceMarkers() const { return {SRCHSTCK1, SRCHSTCK2, SRCHMUTFD1, SRCHMUTFD2}; }
+    bool holdingsEdited() const
+    {
+        return SAVETOFILE_FLG;
+    } // a holdings cell was edited since the window showed
+    QString focusedControl() const { return FOCUSEDCONTROL; }
+    QTimer *timer() const { return Timer1; }
+    QString rootPath() const { return ROOTPATH; }
 
     // Button groups.
     void EnableRowButtons();
@@ -329,6 +232,119 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tool bar, left to right.
+    QToolBar *ToolBar1 = nullptr;
+    QPushButton *TNewBtn = nullptr;
+    QPushButton *TSaveBtn = nullptr;
+    QPushButton *TAddRowBtn = nullptr;
+    QPushButton *TDelBtn = nullptr;
+    QPushButton *TQuoteBtn = nullptr;
+    QPushButton *TSinglQtBtn = nullptr;
+    QPushButton *TAllQtBtn = nullptr;
+    QPushButton *TUpBtn = nullptr;
+    QPushButton *TDwnBtn = nullptr;
+    QPushButton *TSortBtn = nullptr;
+    QPushButton *TPrintBtn = nullptr;
+    QPushButton *TMergeBtn = nullptr;
+    QPushButton *TRenameBtn = nullptr;
+    QPushButton *TMenuBtn = nullptr;
+    QPushButton *TClcAveCst = nullptr;
+    QPushButton *TArchiveBtn = nullptr;
+    QPushButton *TTotalBtn = nullptr;
+    QProgressBar *AniIndicator1 = nullptr;
+    QPushButton *THelpBtn = nullptr;
+    QPushButton *TCloseBtn = nullptr;
+
+    // The account column beside the tabs.
+    QSplitter *Splitter1 = nullptr;
+
+    // Tabs.
+    QTabWidget *TabControl1 = nullptr;
+    QWidget *TabItem1 = nullptr;
+
+    // Quotes tab.
+    StringGrid *StringGrid1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *pmnuDelete1 = nullptr;
+    QAction *pmnuDeleteAll1 = nullptr;
+    QAction *pmnuAddRow = nullptr;
+    QAction *pmnuDashes = nullptr;
+    QAction *pmnuSymbol = nullptr;
+    QAction *pmnuSortName = nullptr;
+    QAction *pmnuSortPrice = nullptr;
+    QAction *pmnuSortCost = nullptr;
+    QAction *pmnuSortAmt = nullptr;
+    QAction *pmnuprchDate = nullptr;
+    QFrame *Panel6 = nullptr;
+    QLineEdit *Edit8 = nullptr;
+    QLineEdit *Edit9 = nullptr;
+    QLineEdit *Edit10 = nullptr;
+    QPushButton *QuoteInputExitBtn = nullptr;
+
+    QMediaPlayer *MediaPlayer1 = nullptr;
+    QAudioOutput *AudioOutput1 = nullptr;
+
+    // Status bar.
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label10 = nullptr;
+    QLabel *Label11 = nullptr;
+    QLabel *Label20 = nullptr;
+    QLabel *Label21 = nullptr; // realised gain of the holding chosen on the Purchases tab
+
+    // Main menu.
+    QMenuBar *MainMenu1 = nullptr;
+    QAction *MenuItem7 = nullptr;
+
+    QTimer *Timer1 = nullptr;
+
+    // Table stores (the files they work on are fixed when they are opened).
+    TableStore *ClientDataSet1 = nullptr; // holdings, Summary.cds
+    TableStore *ClientDataSet2 = nullptr; // transactions, Purchases.cds
+    TableStore *ClientDataSet3 = nullptr; // history, History.cds
+    TableStore *ClientDataSet4 = nullptr; // accounts, Accounts.cds
+    TableStore *ClientDataSet5 = nullptr; // options, Options.cds
+    TableStore *ClientDataSet6 = nullptr; // second summary view, Summary.cds
+    TableStore *ClientDataSet7 = nullptr; // SrchCodes.cds, never opened
+    TableStore *ClientDataSet8 = nullptr; // history archive, HistoryArcv.cds
+
+    // Hidden text buffers.
+    QString Memo1;
+    QString Memo12;
+
+    // Quote pages: the markers, the one HTTP layer and its last answer.
+    QString SRCHSTCK1;
+    QString SRCHSTCK2;
+    QString SRCHMUTFD1;
+    QString SRCHMUTFD2;
+    HttpClient *NetHTTP1 = nullptr;
+    HttpResult LRESPONSE;
+
+    // Shared state.
+    bool FIRSTTIME_FLG = true;
+    QString ROOTPATH;
+    QString FILE_DELIM;
+    QChar FILE_DELIM2;
+    QString HELPPATH;
+    QString FOCUSEDCONTROL = QStringLiteral("StringGrid1");
+    bool SAVETOFILE_FLG = false;
+    bool ADD_FLG = false;
+    int WINLEFT = 0;
+    int WINTOP = 0;
+    int WINHEIGHT = 0;
+    int WINWIDTH = 0;
+    double WKACCNTOT = 0;
+    double WKTOTAL1 = 0;
+    double WKTOTAL2 = 0;
+    double WKTOTAL3 = 0;
+    double WKTOTAL4 = 0;
+    bool SKIP_FLG = false;
+    bool ALLQUOTES_FLG = false;
+    bool MAC2_FLG = false;
+    int TIME_ACCUM = 0;
+    qint64 TIME1 = 0; // seconds since the epoch, by clock()
+
     void createStores();
     void createToolBar();
     void createAccountColumn();
@@ -383,6 +399,8 @@ private:
     void quoteNextAccount(); // of All Quotes, when the run before it has finished
     // Quit ends a run or a name retrieval, keeping what was posted.
     void endQuotesForQuit();
+    // The last answer of a quote page, kept for a look at it.
+    void keepQuoteResponse(const QuoteLookupResult &result);
     void singleQuoteArrived(const QVariant &id, double oldPrice, const QuoteLookupResult &result);
     // The steps of a quote run over the current account, in order.
     void beginQuoteRun();

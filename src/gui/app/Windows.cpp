@@ -37,7 +37,7 @@ void CreateWindows()
     }
     Tillwick1 = new TTillwick1;
     MessageWin1 = new TMessageWin1(Tillwick1);
-    PrntPrmt1 = new TPrntPrmt1(Tillwick1, Tillwick1->stores(), Tillwick1->Timer1);
+    PrntPrmt1 = new TPrntPrmt1(Tillwick1, Tillwick1->stores(), Tillwick1->timer());
     SelectDate1
             = new TSelectDate1(Tillwick1, *Tillwick1->stores(), [] { Tillwick1->graphs()->ChartSetup(); });
     ReName1 = Tillwick1->createNameWindow();
@@ -50,7 +50,7 @@ void CreateWindows()
                                 [] {
                                     Tillwick1->showAccountsAfterMerge();
                                 }});
-    HelpWin1 = new THelpWin1(Tillwick1, Tillwick1->ROOTPATH, [] { return Tillwick1->helpSection(); });
+    HelpWin1 = new THelpWin1(Tillwick1, Tillwick1->rootPath(), [] { return Tillwick1->helpSection(); });
     HistArch1 = new THistArch1(Tillwick1, Tillwick1->paths());
 }
 

@@ -167,7 +167,7 @@ void TTillwick1::TSinglQtBtnClick()
 
 void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const QuoteLookupResult &result)
 {
-    keepQuoteResponse(this, result);
+    keepQuoteResponse(result);
     // The answer finds its holding by its ID: the user may have sorted meanwhile.
     TableStore &s = *ClientDataSet1;
     if (!s.locate(QStringLiteral("ID"), id))

@@ -26,10 +26,10 @@
 #include <QPushButton>
 #include <QUrl>
 
-void keepQuoteResponse(TTillwick1 *window, const QuoteLookupResult &result)
+void TTillwick1::keepQuoteResponse(const QuoteLookupResult &result)
 {
-    window->LRESPONSE = result.last;
-    window->Memo12 = QString::fromUtf8(result.lastBody);
+    LRESPONSE = result.last;
+    Memo12 = QString::fromUtf8(result.lastBody);
 }
 
 QuoteRun::QuoteRun(TTillwick1 *window)
@@ -103,7 +103,7 @@ void QuoteRun::priceArrived(int index, const QuoteLookupResult &result)
 {
     TTillwick1 *w = m_window;
     TableStore &s = *w->ClientDataSet1;
-    keepQuoteResponse(w, result);
+    w->keepQuoteResponse(result);
     // The answer finds its holding by its ID: an earlier post may have moved it in the grid.
     if (s.locate(QStringLiteral("ID"), m_ids.at(index))) {
         int row = s.recNo();

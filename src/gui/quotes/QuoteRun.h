@@ -14,9 +14,6 @@
 class QuotePrefetcher;
 class TTillwick1;
 
-// The last answer of a quote, kept in the window for a look at what the quote site said.
-void keepQuoteResponse(TTillwick1 *window, const QuoteLookupResult &result);
-
 // One quote run over the current account, driven by its answers: it asks for the prices of the
 // holdings the grid shows, a few pages ahead, and posts each as its answer comes, in the grid's
 // order. The window keeps handling its events meanwhile. After its end steps it emits finished()
