@@ -99,10 +99,14 @@ bool PurchasesTab::CalcAveCost()
                        QStringLiteral("Difference: ") + formatNumber(viewDifference, kAveCostPattern),
                        account,
                        symbol);
-    for (QLabel *label : {m_labels.holding, m_labels.aveCost, m_labels.difference})
-        label->repaint();
-    // Paint, but run no other command in the middle of a batch.
-    QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Through a batch the labels show the holding in hand at most once a frame. repaint() paints
+    // them at once, so no other event has to run in the middle of the batch.
+    constexpr qint64 kFrameMs = 16;
+    if (!m_labelsPainted.isValid() || m_labelsPainted.elapsed() >= kFrameMs) {
+        for (QLabel *label : {m_labels.holding, m_labels.aveCost, m_labels.difference})
+            label->repaint();
+        m_labelsPainted.start();
+    }
 
     if (!SKIP_FLG) {
         showRealisedGain(result, account, symbol);

@@ -2,6 +2,7 @@
 
 #include "core/ledger/AverageCost.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -160,9 +161,10 @@ private:
     StatusLabels m_labels;
     bool &SKIP_FLG;
     Hooks m_hooks;
-    TableStore *ClientDataSet1; // holdings
-    TableStore *ClientDataSet2; // transactions
-    TableStore *ClientDataSet6; // second summary view
+    QElapsedTimer m_labelsPainted; // when the status labels were last painted in a batch
+    TableStore *ClientDataSet1;    // holdings
+    TableStore *ClientDataSet2;    // transactions
+    TableStore *ClientDataSet6;    // second summary view
 
     QWidget *TabItem2 = nullptr;
     QSplitter *Splitter2 = nullptr;
