@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -19,25 +18,13 @@ class PostWriter;
 class QuoteRun;
 struct QuotedHolding;
 struct QuoteLookupResult;
-class QBarSeries;
-class QChartView;
-class QLineSeries;
-class QPieSeries;
 class QAbstractButton;
 class QAction;
 class QAudioOutput;
-class QCalendarWidget;
-class QCheckBox;
-class QGroupBox;
-class QListWidget;
 class QMediaPlayer;
-class QRadioButton;
-class HuePicker;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
@@ -47,7 +34,6 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
 class QWidget;
 class StringGrid;
 class Stores;
@@ -156,7 +142,6 @@ public:
     }
     // A quote run over one account goes on (it holds itself here until its end steps are done).
     bool quoteRunning() const { return !m_quoteRun.isNull(); }
-    bool isRetrievingNames() const { return m_retrievingNames; }
     void setRetrievingNames(bool on) { m_retrievingNames = on; }
     // The name window, working on the holdings shown.
     TReName1 *createNameWindow();
