@@ -1,5 +1,6 @@
 // The window follows the account tree: the account it shows, merges and new holding lines.
 #include "core/data/AccountLine.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "gui/accounts/AccountsPane.h"
@@ -26,7 +27,7 @@ void TTillwick1::createAccountsPane()
     // A disabled Quote button means a run is busy with the holdings shown; an account without
     // holdings (buttons disabled since start-up) can always be left.
     hooks.mayChooseAccount = [this] {
-        return TQuoteBtn->isEnabled() || ClientDataSet1->recordCount() == 0;
+        return TQuoteBtn->isEnabled() || m_stores->holdings()->recordCount() == 0;
     };
     m_accountsPane = new AccountsPane(*m_stores, this, std::move(hooks));
     connect(m_accountsPane, &AccountsPane::treeClicked, this, &TTillwick1::accountTreeClicked);
@@ -57,7 +58,7 @@ void TTillwick1::AddHoldingLines()
 
 void TTillwick1::accountTreeClicked()
 {
-    if (!ClientDataSet1->isOpen())
+    if (!m_stores->holdings()->isOpen())
         OpenDataFile();
     FOCUSEDCONTROL = QStringLiteral("TreeView1");
     WKTOTAL1 = WKTOTAL2 = 0;
@@ -66,7 +67,7 @@ void TTillwick1::accountTreeClicked()
 void TTillwick1::leaveAccount(const QString &account)
 {
     clearStatusNotes();
-    ClientDataSet1->first();
+    m_stores->holdings()->first();
     CalcAccountTotals(account);
 }
 
@@ -74,14 +75,14 @@ void TTillwick1::showAccount(const QString &account, const QString &text)
 {
     m_graphs->followAccount(account);
     setWindowTitle(QStringLiteral("Tillwick - ") + text);
-    ClientDataSet1->setFilter(accountFilter(account));
-    ClientDataSet6->setFilter(accountFilter(account));
+    m_stores->holdings()->setFilter(accountFilter(account));
+    m_stores->holdingsView()->setFilter(accountFilter(account));
     m_purchases->StringGrid4Click();
     m_history->StringGrid5Click();
     // With an account chosen, holdings can be added, and Delete removes an empty account.
     EnableRowButtons();
 
-    ClientDataSet1->first();
+    m_stores->holdings()->first();
     CalcAccountTotals(account);
     WKTOTAL1 = WKTOTAL2 = WKTOTAL3;
 }
@@ -102,14 +103,15 @@ void TTillwick1::TMergeBtnClick()
 void TTillwick1::showAccountsAfterMerge()
 {
     const QString current = currentAccount();
-    for (TableStore *store : {ClientDataSet1, ClientDataSet6, ClientDataSet2, ClientDataSet3})
+    for (TableStore *store :
+         {m_stores->holdings(), m_stores->holdingsView(), m_stores->transactions(), m_stores->history()})
         store->close();
     OpenDataFile();
     OpenDataFile2();
     OpenDataFile3();
     // Show the current account again, its copied holdings hanging in the tree.
     m_accountsPane->BuildAccountTree();
-    ClientDataSet1->setFilter(QString());
+    m_stores->holdings()->setFilter(QString());
     AddHoldingLines();
     m_accountsPane->setCurrentAccount(current);
     const int line = m_accountsPane->FindAccountLine(current);

@@ -1,6 +1,7 @@
 // Start-up, tab changes, the Menu button, resizing and shutdown of the main window.
 #include "core/data/DataFiles.h"
 #include "core/data/Layouts.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/SearchCodes.h"
@@ -90,7 +91,7 @@ void TTillwick1::LoadAllTables()
         grid->detach();
     m_accountsPane->BuildAccountTree();
     OpenDataFile();
-    ClientDataSet1->setFilter(QString());
+    m_stores->holdings()->setFilter(QString());
     AddHoldingLines();
     if (OpenDataFile2())
         m_purchases->SetupGrid2();
@@ -109,12 +110,12 @@ void TTillwick1::LoadAllTables()
 void TTillwick1::FormShow()
 {
     SAVETOFILE_FLG = false;
-    ClientDataSet1->setFilter(accountFilter(currentAccount()));
+    m_stores->holdings()->setFilter(accountFilter(currentAccount()));
     // The History tab shows a holding of the account shown, not every record there is. The
     // history may still be loading: its filter applies once the rows are in.
     m_options->ApplyDisplayAll();
-    if (!ClientDataSet6->locate(QStringLiteral("AccountNo"), currentAccount()))
-        ClientDataSet6->first();
+    if (!m_stores->holdingsView()->locate(QStringLiteral("AccountNo"), currentAccount()))
+        m_stores->holdingsView()->first();
     m_history->filterHistoryToHolding();
     setWindowTitle(QStringLiteral("Tillwick - ") + currentAccount());
     m_purchases->takeFirstTransactionDate();
@@ -132,7 +133,7 @@ void TTillwick1::TabControl1Change()
     EnableAllButtons();
     m_purchases->hidePanels();
     Panel6->hide();
-    const bool noHoldings = ClientDataSet1->recordCount() == 0;
+    const bool noHoldings = m_stores->holdings()->recordCount() == 0;
     QWidget *tab = TabControl1->currentWidget();
     if (tab == TabItem1) {
         if (Panel6->property("tag").toInt() == 1)
@@ -144,7 +145,7 @@ void TTillwick1::TabControl1Change()
     } else if (tab == m_graphs->page()) {
         m_graphs->ChartSetup();
     } else if (tab == m_history->page()) {
-        ClientDataSet3->waitForRows(); // the tab shows the whole history or none of it
+        m_stores->history()->waitForRows(); // the tab shows the whole history or none of it
         if (noHoldings)
             DisableEditButtons();
     } else if (tab == m_options->page()) {
@@ -194,22 +195,22 @@ void TTillwick1::TCloseBtnClick()
 bool TTillwick1::FormCloseQuery()
 {
     if (SAVETOFILE_FLG)
-        ClientDataSet1->write();
+        m_stores->holdings()->write();
     return true;
 }
 
 void TTillwick1::FormClose()
 {
     keepPlace();
-    if (!QFile::exists(paths().tablePath(TableFileName::Options)) || !ClientDataSet5->isOpen())
+    if (!QFile::exists(paths().tablePath(TableFileName::Options)) || !m_stores->options()->isOpen())
         return;
-    if (ClientDataSet5->state() == TableStore::State::Browse && !ClientDataSet5->edit())
+    if (m_stores->options()->state() == TableStore::State::Browse && !m_stores->options()->edit())
         return;
-    ClientDataSet5->setValue(QStringLiteral("Left"), WINLEFT);
-    ClientDataSet5->setValue(QStringLiteral("Top"), WINTOP);
-    ClientDataSet5->setValue(QStringLiteral("Height"), WINHEIGHT);
-    ClientDataSet5->setValue(QStringLiteral("Width"), WINWIDTH);
-    ClientDataSet5->post();
+    m_stores->options()->setValue(QStringLiteral("Left"), WINLEFT);
+    m_stores->options()->setValue(QStringLiteral("Top"), WINTOP);
+    m_stores->options()->setValue(QStringLiteral("Height"), WINHEIGHT);
+    m_stores->options()->setValue(QStringLiteral("Width"), WINWIDTH);
+    m_stores->options()->post();
 }
 
 WindowPlace TTillwick1::keepPlace()
@@ -288,9 +289,11 @@ void TTillwick1::setCommandsEnabled(std::initializer_list<const QAbstractButton 
 
 bool TTillwick1::OpenDataFile()
 {
-    const bool ok = reportUnreadable(
-            this, *ClientDataSet1, ::OpenDataFile(paths(), *ClientDataSet1, *ClientDataSet6));
-    if (ClientDataSet1->recordCount() == 0)
+    const bool ok
+            = reportUnreadable(this,
+                               *m_stores->holdings(),
+                               ::OpenDataFile(paths(), *m_stores->holdings(), *m_stores->holdingsView()));
+    if (m_stores->holdings()->recordCount() == 0)
         DisableRowButtons();
     else
         SetupGrid1();
@@ -299,12 +302,14 @@ bool TTillwick1::OpenDataFile()
 
 bool TTillwick1::OpenDataFile2()
 {
-    return reportUnreadable(this, *ClientDataSet2, ::OpenDataFile2(paths(), *ClientDataSet2));
+    return reportUnreadable(
+            this, *m_stores->transactions(), ::OpenDataFile2(paths(), *m_stores->transactions()));
 }
 
 bool TTillwick1::OpenDataFile3()
 {
-    const bool ok = reportUnreadable(this, *ClientDataSet3, ::OpenDataFile3(paths(), *ClientDataSet3));
+    const bool ok
+            = reportUnreadable(this, *m_stores->history(), ::OpenDataFile3(paths(), *m_stores->history()));
     followHistoryLoad();
     return ok;
 }
@@ -313,7 +318,7 @@ void TTillwick1::followHistoryLoad()
 {
     // Opened again after a restore or a transfer, a table closed while its rows were coming may
     // now be read at once, or in the background anew.
-    const bool loading = ClientDataSet3->isLoading();
+    const bool loading = m_stores->history()->isLoading();
     AniIndicator1->setToolTip(loading ? tr("Loading the history") : QString());
     m_busyAction->setVisible(loading || quoteRunning());
 }
@@ -338,27 +343,27 @@ void TTillwick1::historyLoaded(bool ok, const QString &message)
     m_busyAction->setVisible(quoteRunning());
     // Told once the call that needed the rows is done with them.
     if (!ok)
-        QTimer::singleShot(0, this, [this, message] { tellUnreadable(this, *ClientDataSet3, message); });
+        QTimer::singleShot(0, this, [this, message] { tellUnreadable(this, *m_stores->history(), message); });
 }
 
 bool TTillwick1::OpenDataFile8()
 {
-    return reportUnreadable(this, *ClientDataSet8, ::OpenDataFile8(paths(), *ClientDataSet8));
+    return reportUnreadable(this, *m_stores->archive(), ::OpenDataFile8(paths(), *m_stores->archive()));
 }
 
 bool TTillwick1::OpenAccountsFile()
 {
-    return reportUnreadable(this, *ClientDataSet4, ::OpenAccountsFile(paths(), *ClientDataSet4));
+    return reportUnreadable(this, *m_stores->accounts(), ::OpenAccountsFile(paths(), *m_stores->accounts()));
 }
 
 bool TTillwick1::OpenOptionsFile()
 {
     bool loaded = false;
-    const bool ok = ::OpenOptionsFile(paths(), *ClientDataSet5, [this, &loaded] {
+    const bool ok = ::OpenOptionsFile(paths(), *m_stores->options(), [this, &loaded] {
         loaded = true;
         m_options->LoadOptions();
     });
-    reportUnreadable(this, *ClientDataSet5, ok);
+    reportUnreadable(this, *m_stores->options(), ok);
     // Without saved options the default style still gives the default white text a background
     // it can be read on.
     if (!loaded)

@@ -87,27 +87,22 @@ TTillwick1::~TTillwick1()
 void TTillwick1::createStores()
 {
     m_stores = new Stores(this);
-    ClientDataSet1 = m_stores->holdings();
-    ClientDataSet2 = m_stores->transactions();
-    ClientDataSet3 = m_stores->history();
-    ClientDataSet3->setLoadInBackgroundFrom(historyBackgroundBytes());
-    connect(ClientDataSet3, &TableStore::waitingForRows, this, &TTillwick1::historyWaitedFor);
-    connect(ClientDataSet3, &TableStore::rowsLoaded, this, &TTillwick1::historyLoaded);
-    ClientDataSet4 = m_stores->accounts();
-    ClientDataSet5 = m_stores->options();
-    ClientDataSet6 = m_stores->holdingsView();
-    ClientDataSet7 = new TableStore(srchCodesFields(), this);
-    ClientDataSet7->setObjectName(QStringLiteral("ClientDataSet7"));
-    ClientDataSet8 = m_stores->archive();
-    ClientDataSet4->setFiltered(false);
-    ClientDataSet5->setFiltered(false);
+    m_stores->history()->setLoadInBackgroundFrom(historyBackgroundBytes());
+    connect(m_stores->history(), &TableStore::waitingForRows, this, &TTillwick1::historyWaitedFor);
+    connect(m_stores->history(), &TableStore::rowsLoaded, this, &TTillwick1::historyLoaded);
+    // The page markers' table is never opened; the store stays findable by its name.
+    auto *markers = new TableStore(srchCodesFields(), this);
+    markers->setObjectName(QStringLiteral("ClientDataSet7"));
+    m_stores->accounts()->setFiltered(false);
+    m_stores->options()->setFiltered(false);
     m_postWriter = new PostWriter(this);
-    for (TableStore *s : {ClientDataSet1, ClientDataSet6, ClientDataSet2, ClientDataSet4})
+    for (TableStore *s :
+         {m_stores->holdings(), m_stores->holdingsView(), m_stores->transactions(), m_stores->accounts()})
         m_postWriter->watch(s);
 
-    ClientDataSet1->setOnNewRecord([this](TableStore &) { ClientDataSet1NewRecord(); });
-    ClientDataSet1->setBeforePost([this](TableStore &) { ClientDataSet1BeforePost(); });
-    ClientDataSet1->setAfterPost([this](TableStore &) { ClientDataSet1AfterPost(); });
+    m_stores->holdings()->setOnNewRecord([this](TableStore &) { ClientDataSet1NewRecord(); });
+    m_stores->holdings()->setBeforePost([this](TableStore &) { ClientDataSet1BeforePost(); });
+    m_stores->holdings()->setAfterPost([this](TableStore &) { ClientDataSet1AfterPost(); });
 }
 
 void TTillwick1::connectHandlers()
@@ -169,10 +164,10 @@ void TTillwick1::connectHoldingsHandlers()
 // Grids and entry boxes show the stores' fields.
 void TTillwick1::bindStores()
 {
-    StringGrid1->setStore(ClientDataSet1, QStringLiteral("ClientDataSet1"));
-    m_edit8Binder = new FieldBinder(Edit8, ClientDataSet1, QStringLiteral("Symbol"), this);
-    m_edit9Binder = new FieldBinder(Edit9, ClientDataSet1, QStringLiteral("Name"), this);
-    m_edit10Binder = new FieldBinder(Edit10, ClientDataSet1, QStringLiteral("Quantity"), this);
+    StringGrid1->setStore(m_stores->holdings(), QStringLiteral("ClientDataSet1"));
+    m_edit8Binder = new FieldBinder(Edit8, m_stores->holdings(), QStringLiteral("Symbol"), this);
+    m_edit9Binder = new FieldBinder(Edit9, m_stores->holdings(), QStringLiteral("Name"), this);
+    m_edit10Binder = new FieldBinder(Edit10, m_stores->holdings(), QStringLiteral("Quantity"), this);
     m_entryBinders = {m_edit8Binder, m_edit9Binder, m_edit10Binder};
 }
 
@@ -198,13 +193,13 @@ void TTillwick1::closeAllStores()
 QList<TableStore *> TTillwick1::allStores() const
 {
     QList<TableStore *> stores;
-    for (TableStore *store : {ClientDataSet1,
-                              ClientDataSet6,
-                              ClientDataSet2,
-                              ClientDataSet3,
-                              ClientDataSet4,
-                              ClientDataSet5,
-                              ClientDataSet8}) {
+    for (TableStore *store : {m_stores->holdings(),
+                              m_stores->holdingsView(),
+                              m_stores->transactions(),
+                              m_stores->history(),
+                              m_stores->accounts(),
+                              m_stores->options(),
+                              m_stores->archive()}) {
         if (store)
             stores.append(store);
     }

@@ -68,7 +68,7 @@ public:
     // Writes every post of the holdings, transactions and accounts before the next user event;
     // a batch of many posts holds it and writes once at its end.
     PostWriter *postWriter() const { return m_postWriter; }
-    // The table stores by role; the numbered members below are the same objects.
+    // The table stores by role.
     Stores *stores() const { return m_stores; }
     GraphsTab *graphs() const { return m_graphs; }
     OptionsTab *options() const { return m_options; }
@@ -283,16 +283,6 @@ private:
     QAction *MenuItem7 = nullptr;
 
     QTimer *Timer1 = nullptr;
-
-    // Table stores (the files they work on are fixed when they are opened).
-    TableStore *ClientDataSet1 = nullptr; // holdings, Summary.cds
-    TableStore *ClientDataSet2 = nullptr; // transactions, Purchases.cds
-    TableStore *ClientDataSet3 = nullptr; // history, History.cds
-    TableStore *ClientDataSet4 = nullptr; // accounts, Accounts.cds
-    TableStore *ClientDataSet5 = nullptr; // options, Options.cds
-    TableStore *ClientDataSet6 = nullptr; // second summary view, Summary.cds
-    TableStore *ClientDataSet7 = nullptr; // SrchCodes.cds, never opened
-    TableStore *ClientDataSet8 = nullptr; // history archive, HistoryArcv.cds
 
     // Hidden text buffers.
     QString Memo1;

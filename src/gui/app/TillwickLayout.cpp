@@ -1,4 +1,5 @@
 // The main window's controls, built in code with the names the handlers and tests use.
+#include "core/data/Stores.h"
 #include "gui/app/Tillwick.h"
 
 #include "gui/accounts/AccountsPane.h"
@@ -263,20 +264,20 @@ void TTillwick1::createOptionsGroups()
 
     BackupPanel::Hooks backup;
     backup.openTable = [this](TableStore &store) {
-        if (&store == ClientDataSet1)
+        if (&store == m_stores->holdings())
             OpenDataFile();
-        else if (&store == ClientDataSet2)
+        else if (&store == m_stores->transactions())
             OpenDataFile2();
-        else if (&store == ClientDataSet3)
+        else if (&store == m_stores->history())
             OpenDataFile3();
-        else if (&store == ClientDataSet4)
+        else if (&store == m_stores->accounts())
             OpenAccountsFile();
     };
     backup.showTablesAgain = [this] {
         LoadAllTables();
     };
     backup.noteStatus = [this](const QString &text) {
-        noteStatus(Label10, text, *ClientDataSet1);
+        noteStatus(Label10, text, *m_stores->holdings());
     };
     m_backup = new BackupPanel(*m_stores, folders, std::move(backup), this);
 }

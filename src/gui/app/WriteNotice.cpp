@@ -1,4 +1,5 @@
 // Telling the user about table files that cannot be written, at start, while working and at quit.
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/WriteFailures.h"
 #include "gui/app/Tillwick.h"
@@ -10,7 +11,7 @@
 void TTillwick1::postGridEdits()
 {
     // A cell edited in a grid and left with Enter is a finished edit: keep it.
-    for (TableStore *store : {ClientDataSet1, ClientDataSet2}) {
+    for (TableStore *store : {m_stores->holdings(), m_stores->transactions()}) {
         if (store && store->state() == TableStore::State::Edit)
             store->post();
     }

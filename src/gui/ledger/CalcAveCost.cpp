@@ -27,7 +27,7 @@ bool updateHolding(TableStore &store, int row, const AverageCostResult &result)
 
 AverageCostResult PurchasesTab::shownHoldingLots() const
 {
-    const TableStore &t = *ClientDataSet2;
+    const TableStore &t = *m_transactions;
     const int transactionField = t.fieldIndex(u"Transaction");
     const int quantityField = t.fieldIndex(u"Quantity");
     const int priceField = t.fieldIndex(u"Price");
@@ -55,16 +55,16 @@ void PurchasesTab::showRealisedGain(const AverageCostResult &lots,
 
 void PurchasesTab::showChosenHoldingGain()
 {
-    if (!ClientDataSet2->isOpen() || ClientDataSet1->rowsShown() == 0)
+    if (!m_transactions->isOpen() || m_holdings->rowsShown() == 0)
         return;
     showRealisedGain(shownHoldingLots(),
-                     ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
-                     ClientDataSet1->value(QStringLiteral("Symbol")).toString());
+                     m_holdings->value(QStringLiteral("AccountNo")).toString(),
+                     m_holdings->value(QStringLiteral("Symbol")).toString());
 }
 
 bool PurchasesTab::CalcAveCost()
 {
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     if (!t.isOpen() || t.rowsShown() == 0)
         return true;
     if (t.state() != TableStore::State::Browse)
@@ -77,19 +77,19 @@ bool PurchasesTab::CalcAveCost()
     const QString account = t.value(QStringLiteral("AccountNo")).toString();
     const QString symbol = t.value(QStringLiteral("Symbol")).toString();
     const QString name = t.value(QStringLiteral("Name")).toString();
-    if (ClientDataSet6->rowsShown() == 0)
+    if (m_holdingsView->rowsShown() == 0)
         return true;
     bool ok = true;
-    const int viewRow = findHolding(ClientDataSet6, account, symbol);
+    const int viewRow = findHolding(m_holdingsView, account, symbol);
     if (viewRow >= 0)
-        ok = updateHolding(*ClientDataSet6, viewRow, result) && ok;
-    const int holdingRow = findHolding(ClientDataSet1, account, symbol);
+        ok = updateHolding(*m_holdingsView, viewRow, result) && ok;
+    const int holdingRow = findHolding(m_holdings, account, symbol);
     if (holdingRow >= 0)
-        ok = updateHolding(*ClientDataSet1, holdingRow, result) && ok;
+        ok = updateHolding(*m_holdings, holdingRow, result) && ok;
 
-    const double viewDifference = ClientDataSet6->value(QStringLiteral("Extension")).toDouble()
-                                  - ClientDataSet6->value(QStringLiteral("Quantity")).toDouble()
-                                            * ClientDataSet6->value(QStringLiteral("AveCost")).toDouble();
+    const double viewDifference = m_holdingsView->value(QStringLiteral("Extension")).toDouble()
+                                  - m_holdingsView->value(QStringLiteral("Quantity")).toDouble()
+                                            * m_holdingsView->value(QStringLiteral("AveCost")).toDouble();
     m_hooks.noteStatus(m_labels.holding, name + QStringLiteral(" - ") + symbol, account, symbol);
     m_hooks.noteStatus(m_labels.aveCost,
                        QStringLiteral("Ave Cost: ") + formatNumber(result.average, kAveCostPattern),
@@ -110,7 +110,7 @@ bool PurchasesTab::CalcAveCost()
 
     if (!SKIP_FLG) {
         showRealisedGain(result, account, symbol);
-        ClientDataSet6->write();
+        m_holdingsView->write();
     }
     return ok;
 }
@@ -119,24 +119,24 @@ bool PurchasesTab::CalcAccountAveCosts()
 {
     // The holdings are taken first: recalculating may reorder them (sorted by average cost).
     QList<std::pair<QString, QString>> holdings;
-    const int accountField = ClientDataSet1->fieldIndex(u"AccountNo");
-    const int symbolField = ClientDataSet1->fieldIndex(u"Symbol");
-    for (int row = 0; row < ClientDataSet1->rowsShown(); ++row) {
-        holdings.append({ClientDataSet1->valueAt(row, accountField).toString(),
-                         ClientDataSet1->valueAt(row, symbolField).toString()});
+    const int accountField = m_holdings->fieldIndex(u"AccountNo");
+    const int symbolField = m_holdings->fieldIndex(u"Symbol");
+    for (int row = 0; row < m_holdings->rowsShown(); ++row) {
+        holdings.append({m_holdings->valueAt(row, accountField).toString(),
+                         m_holdings->valueAt(row, symbolField).toString()});
     }
-    if (!ClientDataSet2->isOpen())
+    if (!m_transactions->isOpen())
         m_hooks.openTransactions();
     const QScopedValueRollback skip(SKIP_FLG, true);
     const PostWriter::Batch batch(m_postWriter);
     for (const auto &[account, symbol] : std::as_const(holdings)) {
-        const int row = findHolding(ClientDataSet1, account, symbol);
-        if (row < 0 || !ClientDataSet1->setRecNo(row))
+        const int row = findHolding(m_holdings, account, symbol);
+        if (row < 0 || !m_holdings->setRecNo(row))
             return false;
-        ClientDataSet2->setFilter(holdingFilter(account, symbol));
-        ClientDataSet2->first();
-        const QVariant firstQuantity = ClientDataSet2->value(QStringLiteral("Quantity"));
-        if (ClientDataSet1->value(QStringLiteral("Quantity")).toDouble() != 0
+        m_transactions->setFilter(holdingFilter(account, symbol));
+        m_transactions->first();
+        const QVariant firstQuantity = m_transactions->value(QStringLiteral("Quantity"));
+        if (m_holdings->value(QStringLiteral("Quantity")).toDouble() != 0
             && (firstQuantity.isNull() || firstQuantity.toDouble() != 0)) {
             if (!CalcAveCost())
                 return false;
@@ -148,10 +148,10 @@ bool PurchasesTab::CalcAccountAveCosts()
 void PurchasesTab::TClcAveCstClick()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ClientDataSet1->setFilter(accountFilter(m_hooks.currentAccount()));
-    ClientDataSet1->first();
+    m_holdings->setFilter(accountFilter(m_hooks.currentAccount()));
+    m_holdings->first();
     if (CalcAccountAveCosts())
-        ClientDataSet1->write();
+        m_holdings->write();
     SKIP_FLG = false;
     QGuiApplication::restoreOverrideCursor();
 }

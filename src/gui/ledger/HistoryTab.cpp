@@ -22,10 +22,10 @@ HistoryTab::HistoryTab(Stores &stores, QTabWidget *tabs, GraphsTab &graphs, Hook
     , m_tabs(tabs)
     , m_graphs(graphs)
     , m_hooks(std::move(hooks))
-    , ClientDataSet1(stores.holdings())
-    , ClientDataSet3(stores.history())
-    , ClientDataSet6(stores.holdingsView())
-    , ClientDataSet8(stores.archive())
+    , m_holdings(stores.holdings())
+    , m_history(stores.history())
+    , m_holdingsView(stores.holdingsView())
+    , m_archive(stores.archive())
 {
     const GridPage grids = makeGridPage(
             "TabItem4", "Splitter3", "StringGrid5", tr("Holdings"), "StringGrid3", tr("History"));
@@ -35,15 +35,15 @@ HistoryTab::HistoryTab(Stores &stores, QTabWidget *tabs, GraphsTab &graphs, Hook
     StringGrid3 = grids.lower;
     tabs->addTab(TabItem4, QStringLiteral("History"));
 
-    ClientDataSet3->setBeforePost([this](TableStore &) { ClientDataSet3BeforePost(); });
+    m_history->setBeforePost([this](TableStore &) { ClientDataSet3BeforePost(); });
     StringGrid5->setReadOnly(true);
     StringGrid5->setRowSelection(true);
     connect(StringGrid5, &StringGrid::selectionChanged, this, &HistoryTab::StringGrid5Click);
     StringGrid3->setReadOnly(true);
     StringGrid3->setRowSelection(true);
     connect(StringGrid3, &StringGrid::selectionChanged, this, &HistoryTab::StringGrid3Click);
-    StringGrid3->setStore(ClientDataSet3, QStringLiteral("ClientDataSet3"));
-    StringGrid5->setStore(ClientDataSet6, QStringLiteral("ClientDataSet6"));
+    StringGrid3->setStore(m_history, QStringLiteral("ClientDataSet3"));
+    StringGrid5->setStore(m_holdingsView, QStringLiteral("ClientDataSet6"));
 }
 
 QWidget *HistoryTab::dialogParent() const
@@ -68,7 +68,7 @@ void HistoryTab::SetupGrid5()
 
 void HistoryTab::AddHistoryRecord()
 {
-    TableStore &h = *ClientDataSet3;
+    TableStore &h = *m_history;
     // A table closed by deleting all history starts again empty, so no record is lost.
     if (!h.isOpen())
         m_hooks.openHistory();
@@ -76,7 +76,7 @@ void HistoryTab::AddHistoryRecord()
         MessageBox::warning(dialogParent(), tr("Tillwick"), h.lastError());
         return;
     }
-    const bool hasHolding = ClientDataSet1->recNo() >= 0;
+    const bool hasHolding = m_holdings->recNo() >= 0;
     for (const char *field : {"FrstAccountNo",
                               "AccountNo",
                               "Symbol",
@@ -88,7 +88,7 @@ void HistoryTab::AddHistoryRecord()
                               "Difference",
                               "PercentDiff"}) {
         const QLatin1String name(field);
-        h.setValue(name, hasHolding ? ClientDataSet1->value(name) : QVariant());
+        h.setValue(name, hasHolding ? m_holdings->value(name) : QVariant());
     }
     h.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
     h.setValue(QStringLiteral("TranType"), m_hooks.recordType());
@@ -103,7 +103,7 @@ void HistoryTab::AddHistoryRecord()
 
 void HistoryTab::ClientDataSet3BeforePost()
 {
-    TableStore &h = *ClientDataSet3;
+    TableStore &h = *m_history;
     for (const char *field : {"Quantity", "Price", "Extension"}) {
         if (h.value(QLatin1String(field)).isNull())
             h.setValue(QLatin1String(field), 0.0);
@@ -119,18 +119,18 @@ void HistoryTab::StringGrid5Click()
 {
     if (m_hooks.starting())
         return;
-    m_hooks.statusFollowsHolding(*ClientDataSet6);
+    m_hooks.statusFollowsHolding(*m_holdingsView);
     if (filterHistoryToHolding())
-        ClientDataSet3->first();
+        m_history->first();
 }
 
 bool HistoryTab::filterHistoryToHolding()
 {
-    if (!ClientDataSet3->isOpen())
+    if (!m_history->isOpen())
         return false;
-    const QString account = ClientDataSet6->value(QStringLiteral("AccountNo")).toString();
-    const QString symbol = ClientDataSet6->value(QStringLiteral("Symbol")).toString();
-    ClientDataSet3->setFilter(holdingFilter(account, symbol));
+    const QString account = m_holdingsView->value(QStringLiteral("AccountNo")).toString();
+    const QString symbol = m_holdingsView->value(QStringLiteral("Symbol")).toString();
+    m_history->setFilter(holdingFilter(account, symbol));
     m_graphs.followHolding(account, symbol);
     return true;
 }
@@ -144,12 +144,12 @@ void HistoryTab::StringGrid3Click()
 
 bool HistoryTab::ArchiveHistory()
 {
-    TableStore &archive = *ClientDataSet8;
+    TableStore &archive = *m_archive;
     if (!m_hooks.openArchive()) {
         MessageBox::warning(dialogParent(), tr("Tillwick"), archive.lastError());
         return false;
     }
-    TableStore &h = *ClientDataSet3;
+    TableStore &h = *m_history;
     h.setFilter(QString());
     const int fields = h.fieldCount();
     for (int row = 0; row < h.rowsShown(); ++row) {
@@ -169,7 +169,7 @@ bool HistoryTab::ArchiveHistory()
 
 void HistoryTab::deleteHistory()
 {
-    TableStore &h = *ClientDataSet3;
+    TableStore &h = *m_history;
     QString holding;
     if (h.isOpen() && h.recNo() >= 0) {
         const QString symbol = h.value(QStringLiteral("Symbol")).toString();

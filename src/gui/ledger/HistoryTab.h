@@ -69,10 +69,10 @@ private:
     QTabWidget *m_tabs;
     GraphsTab &m_graphs;
     Hooks m_hooks;
-    TableStore *ClientDataSet1; // holdings
-    TableStore *ClientDataSet3; // history
-    TableStore *ClientDataSet6; // second summary view
-    TableStore *ClientDataSet8; // history archive
+    TableStore *m_holdings;     // holdings
+    TableStore *m_history;      // history
+    TableStore *m_holdingsView; // second summary view
+    TableStore *m_archive;      // history archive
 
     QWidget *TabItem4 = nullptr;
     QSplitter *Splitter3 = nullptr;

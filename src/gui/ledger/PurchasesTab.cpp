@@ -47,9 +47,9 @@ PurchasesTab::PurchasesTab(Stores &stores,
     , m_labels(labels)
     , SKIP_FLG(skip)
     , m_hooks(std::move(hooks))
-    , ClientDataSet1(stores.holdings())
-    , ClientDataSet2(stores.transactions())
-    , ClientDataSet6(stores.holdingsView())
+    , m_holdings(stores.holdings())
+    , m_transactions(stores.transactions())
+    , m_holdingsView(stores.holdingsView())
 {
     createGrids();
     createEntryPanel();
@@ -140,9 +140,9 @@ void PurchasesTab::createMenu()
 
 void PurchasesTab::connectHandlers()
 {
-    ClientDataSet2->setOnNewRecord([this](TableStore &) { ClientDataSet2NewRecord(); });
-    ClientDataSet2->setBeforePost([this](TableStore &) { ClientDataSet2BeforePost(); });
-    ClientDataSet2->setAfterPost([this](TableStore &) { ClientDataSet2AfterPost(); });
+    m_transactions->setOnNewRecord([this](TableStore &) { ClientDataSet2NewRecord(); });
+    m_transactions->setBeforePost([this](TableStore &) { ClientDataSet2BeforePost(); });
+    m_transactions->setAfterPost([this](TableStore &) { ClientDataSet2AfterPost(); });
     StringGrid4->setReadOnly(true);
     StringGrid4->setRowSelection(true);
     connect(StringGrid4, &StringGrid::selectionChanged, this, &PurchasesTab::StringGrid4Click);
@@ -164,12 +164,12 @@ void PurchasesTab::connectHandlers()
 // The grids and the entry boxes show the stores' fields.
 void PurchasesTab::bindStores()
 {
-    StringGrid4->setStore(ClientDataSet1, QStringLiteral("ClientDataSet1"));
-    StringGrid2->setStore(ClientDataSet2, QStringLiteral("ClientDataSet2"));
-    m_transactionBinders = {new FieldBinder(Edit5, ClientDataSet2, QStringLiteral("Quantity"), this),
-                            new FieldBinder(Edit6, ClientDataSet2, QStringLiteral("Price"), this),
-                            new FieldBinder(Edit7, ClientDataSet2, QStringLiteral("TransDateDsp"), this),
-                            new FieldBinder(CMBTRAN, ClientDataSet2, QStringLiteral("Transaction"), this)};
+    StringGrid4->setStore(m_holdings, QStringLiteral("ClientDataSet1"));
+    StringGrid2->setStore(m_transactions, QStringLiteral("ClientDataSet2"));
+    m_transactionBinders = {new FieldBinder(Edit5, m_transactions, QStringLiteral("Quantity"), this),
+                            new FieldBinder(Edit6, m_transactions, QStringLiteral("Price"), this),
+                            new FieldBinder(Edit7, m_transactions, QStringLiteral("TransDateDsp"), this),
+                            new FieldBinder(CMBTRAN, m_transactions, QStringLiteral("Transaction"), this)};
 }
 
 bool PurchasesTab::eventFilter(QObject *watched, QEvent *event)
@@ -213,18 +213,18 @@ void PurchasesTab::markChart()
 
 void PurchasesTab::takeFirstTransactionDate()
 {
-    if (!ClientDataSet1->value(QStringLiteral("PercentDiff")).isNull())
-        WKFRSTTRANDATE = ClientDataSet2->value(QStringLiteral("TransactionDate")).toString();
+    if (!m_holdings->value(QStringLiteral("PercentDiff")).isNull())
+        WKFRSTTRANDATE = m_transactions->value(QStringLiteral("TransactionDate")).toString();
 }
 
 void PurchasesTab::tabShown()
 {
     placePanels();
     // The transactions shown are those of the holding chosen, wherever it was chosen.
-    if (!ClientDataSet2->isEditing()
-        && ClientDataSet2->filter()
-                   != holdingFilter(ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
-                                    ClientDataSet1->value(QStringLiteral("Symbol")).toString()))
+    if (!m_transactions->isEditing()
+        && m_transactions->filter()
+                   != holdingFilter(m_holdings->value(QStringLiteral("AccountNo")).toString(),
+                                    m_holdings->value(QStringLiteral("Symbol")).toString()))
         StringGrid4Click();
     else
         showChosenHoldingGain();

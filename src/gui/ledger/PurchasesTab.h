@@ -162,9 +162,9 @@ private:
     bool &SKIP_FLG;
     Hooks m_hooks;
     QElapsedTimer m_labelsPainted; // when the status labels were last painted in a batch
-    TableStore *ClientDataSet1;    // holdings
-    TableStore *ClientDataSet2;    // transactions
-    TableStore *ClientDataSet6;    // second summary view
+    TableStore *m_holdings;        // holdings
+    TableStore *m_transactions;    // transactions
+    TableStore *m_holdingsView;    // second summary view
 
     QWidget *TabItem2 = nullptr;
     QSplitter *Splitter2 = nullptr;

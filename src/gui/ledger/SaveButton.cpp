@@ -1,4 +1,5 @@
 // The Save button, whose work depends on the tab in front, and the Archived button.
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
@@ -19,19 +20,19 @@ void TTillwick1::TSaveBtnClick()
     m_purchases->commitTyping();
     if (tab == TabItem1) {
         m_purchases->markChart();
-        if (ClientDataSet1->isEditing()) {
-            const QString symbol = ClientDataSet1->value(QStringLiteral("Symbol")).toString();
+        if (m_stores->holdings()->isEditing()) {
+            const QString symbol = m_stores->holdings()->value(QStringLiteral("Symbol")).toString();
             if (symbol.isEmpty()) {
                 confirm(QStringLiteral("You cannot Save a Stock Entry without a Valid Symbol."));
                 return;
             }
             // A name the user typed is kept; the symbol only stands in for a missing one.
-            if (ClientDataSet1->value(QStringLiteral("Name")).toString().isEmpty())
-                ClientDataSet1->setValue(QStringLiteral("Name"), symbol);
-            ClientDataSet1->post();
-            ClientDataSet1->write();
-            ClientDataSet1->close();
-            ClientDataSet1->open();
+            if (m_stores->holdings()->value(QStringLiteral("Name")).toString().isEmpty())
+                m_stores->holdings()->setValue(QStringLiteral("Name"), symbol);
+            m_stores->holdings()->post();
+            m_stores->holdings()->write();
+            m_stores->holdings()->close();
+            m_stores->holdings()->open();
             SetupGrid1();
         }
     }

@@ -32,9 +32,9 @@ int PurchasesTab::findHolding(const TableStore *store, const QString &account, c
 
 std::pair<const TableStore *, int> PurchasesTab::transactionHolding() const
 {
-    const QString account = ClientDataSet2->value(QStringLiteral("AccountNo")).toString();
-    const QString symbol = ClientDataSet2->value(QStringLiteral("Symbol")).toString();
-    for (const TableStore *store : {ClientDataSet1, ClientDataSet6}) {
+    const QString account = m_transactions->value(QStringLiteral("AccountNo")).toString();
+    const QString symbol = m_transactions->value(QStringLiteral("Symbol")).toString();
+    for (const TableStore *store : {m_holdings, m_holdingsView}) {
         const int row = findHolding(store, account, symbol);
         if (row >= 0)
             return {store, row};
@@ -50,19 +50,19 @@ QVariant PurchasesTab::transactionHoldingValue(const QString &field) const
 
 void PurchasesTab::filterTransactionsToHolding()
 {
-    if (!ClientDataSet2->isOpen() && !m_hooks.openTransactions())
+    if (!m_transactions->isOpen() && !m_hooks.openTransactions())
         return;
-    ClientDataSet2->setFilter(holdingFilter(ClientDataSet1->value(QStringLiteral("AccountNo")).toString(),
-                                            ClientDataSet1->value(QStringLiteral("Symbol")).toString()));
-    ClientDataSet2->first();
-    WKFRSTTRANDATE = ClientDataSet2->value(QStringLiteral("TransactionDate")).toString();
+    m_transactions->setFilter(holdingFilter(m_holdings->value(QStringLiteral("AccountNo")).toString(),
+                                            m_holdings->value(QStringLiteral("Symbol")).toString()));
+    m_transactions->first();
+    WKFRSTTRANDATE = m_transactions->value(QStringLiteral("TransactionDate")).toString();
 }
 
 void PurchasesTab::StringGrid4Click()
 {
     if (m_hooks.starting())
         return;
-    m_hooks.statusFollowsHolding(*ClientDataSet1);
+    m_hooks.statusFollowsHolding(*m_holdings);
     filterTransactionsToHolding();
     showChosenHoldingGain();
     m_hooks.layOutGrids();
@@ -76,9 +76,9 @@ void PurchasesTab::StringGrid2Click()
 
 void PurchasesTab::ClientDataSet2NewRecord()
 {
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     for (const char *field : {"FrstAccountNo", "AccountNo", "Symbol", "Name"})
-        t.setValue(QLatin1String(field), ClientDataSet1->value(QLatin1String(field)));
+        t.setValue(QLatin1String(field), m_holdings->value(QLatin1String(field)));
     t.setValue(QStringLiteral("Quantity"), 0.0);
     t.setValue(QStringLiteral("Price"), 0.0);
     t.setValue(QStringLiteral("Transaction"), WKTRANSACTION);
@@ -88,7 +88,7 @@ void PurchasesTab::ClientDataSet2NewRecord()
 
 void PurchasesTab::ClientDataSet2BeforePost()
 {
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     for (const char *field : {"Quantity", "Price", "Extension"}) {
         if (t.value(QLatin1String(field)).isNull())
             t.setValue(QLatin1String(field), 0.0);
@@ -119,14 +119,14 @@ void PurchasesTab::ClientDataSet2AfterPost()
 
 void PurchasesTab::startTransaction()
 {
-    if (ClientDataSet1->recNo() < 0)
+    if (m_holdings->recNo() < 0)
         return; // no holding to add it to
     if (WKTRANSACTION == QLatin1String("Chart"))
         WKTRANSACTION = QStringLiteral("Purchase");
-    if (!ClientDataSet2->isOpen())
+    if (!m_transactions->isOpen())
         m_hooks.openTransactions();
-    if (!ClientDataSet2->append()) {
-        MessageBox::warning(dialogParent(), tr("Tillwick"), ClientDataSet2->lastError());
+    if (!m_transactions->append()) {
+        MessageBox::warning(dialogParent(), tr("Tillwick"), m_transactions->lastError());
         return;
     }
     Panel5->show();
@@ -138,9 +138,9 @@ void PurchasesTab::startTransaction()
 void PurchasesTab::setTransactionType(const QString &type)
 {
     WKTRANSACTION = type;
-    if (!ClientDataSet2->isEditing() && !ClientDataSet2->edit())
+    if (!m_transactions->isEditing() && !m_transactions->edit())
         return;
-    ClientDataSet2->setValue(QStringLiteral("Transaction"), type);
+    m_transactions->setValue(QStringLiteral("Transaction"), type);
 }
 
 void PurchasesTab::pmnuPurchaseClick()
@@ -173,10 +173,10 @@ void PurchasesTab::Edit7DblClick()
 
 void PurchasesTab::takeCalendarDate()
 {
-    if (ClientDataSet2->isEditing() || ClientDataSet2->edit()) {
+    if (m_transactions->isEditing() || m_transactions->edit()) {
         const QDateTime chosen(Calendar1->selectedDate(), QTime(0, 0));
-        ClientDataSet2->setValue(QStringLiteral("TransDateDsp"), chosen);
-        ClientDataSet2->setValue(QStringLiteral("TransactionDate"), FlopDate(chosen));
+        m_transactions->setValue(QStringLiteral("TransDateDsp"), chosen);
+        m_transactions->setValue(QStringLiteral("TransactionDate"), FlopDate(chosen));
     }
     Panel3->hide();
     Panel3->setProperty("tag", 0);
@@ -226,7 +226,7 @@ void PurchasesTab::CanPurBtnClick()
     commitTyping();
     Panel5->hide();
     Panel5->setProperty("tag", 0);
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     if (!t.isEditing())
         return;
     if (CMBTRAN->currentIndex() == 2) {
@@ -248,7 +248,7 @@ void PurchasesTab::CanPurBtnClick()
 
 bool PurchasesTab::saveTransaction()
 {
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     if (t.value(QStringLiteral("Transaction")).toString() == QLatin1String("Sell")) {
         // The sale is checked against its own holding, whatever the other grids show.
         if (t.value(QStringLiteral("Quantity")).toDouble()
@@ -274,7 +274,7 @@ bool PurchasesTab::saveTransaction()
 
 void PurchasesTab::offerOpeningPurchase()
 {
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     if (t.state() != TableStore::State::Insert)
         return;
     const QString account = t.value(QStringLiteral("AccountNo")).toString();
@@ -337,7 +337,7 @@ void PurchasesTab::offerOpeningPurchase()
 
 bool PurchasesTab::dropTransactionBeingEntered()
 {
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     // The panel may wait on another tab, to be shown again there.
     if (Panel5->property("tag").toInt() != 1 || !t.isEditing())
         return true;
@@ -365,7 +365,7 @@ bool PurchasesTab::dropTransactionBeingEntered()
 
 void PurchasesTab::deleteTransaction()
 {
-    TableStore &t = *ClientDataSet2;
+    TableStore &t = *m_transactions;
     if (!t.isOpen() || t.rowsShown() == 0 || t.recNo() < 0)
         return; // nothing of this holding to delete
     const QString symbol = t.value(QStringLiteral("Symbol")).toString();

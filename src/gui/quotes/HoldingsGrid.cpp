@@ -2,6 +2,7 @@
 // sorting and deleting holdings.
 #include "core/data/Layouts.h"
 #include "core/data/RowsByKey.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/HoldingFigures.h"
@@ -23,7 +24,7 @@
 
 void TTillwick1::ClientDataSet1NewRecord()
 {
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     s.setValue(QStringLiteral("FrstAccountNo"), m_accountsPane->firstAccount());
     s.setValue(QStringLiteral("AccountNo"), currentAccount());
     s.setValue(QStringLiteral("Symbol"), QString(QLatin1String("")));
@@ -36,7 +37,7 @@ void TTillwick1::ClientDataSet1NewRecord()
 
 void TTillwick1::ClientDataSet1BeforePost()
 {
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     for (const char *field : {"Quantity", "Price", "Extension"}) {
         if (s.value(QLatin1String(field)).isNull())
             s.setValue(QLatin1String(field), 0.0);
@@ -58,7 +59,7 @@ void TTillwick1::ClientDataSet1BeforePost()
 
 void TTillwick1::StringGrid1Click()
 {
-    statusFollowsHolding(*ClientDataSet1);
+    statusFollowsHolding(*m_stores->holdings());
     if (!FIRSTTIME_FLG && TQuoteBtn->isEnabled() && !SKIP_FLG && StringGrid1->currentIndex().row() >= 0)
         FOCUSEDCONTROL = QStringLiteral("StringGrid1");
 }
@@ -66,15 +67,15 @@ void TTillwick1::StringGrid1Click()
 void TTillwick1::StringGrid1CellClick(int Column)
 {
     if (Column == HoldingColumn::Price)
-        WKTOTAL1 = numberAt(*ClientDataSet1, StringGrid1->currentIndex().row(), u"Extension");
+        WKTOTAL1 = numberAt(*m_stores->holdings(), StringGrid1->currentIndex().row(), u"Extension");
 }
 
 void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
 {
     if (ACol == HoldingColumn::Quantity || ACol == HoldingColumn::Price) {
-        const double quantity = numberAt(*ClientDataSet1, ARow, u"Quantity");
+        const double quantity = numberAt(*m_stores->holdings(), ARow, u"Quantity");
         if (ACol == HoldingColumn::Price)
-            WKTOTAL2 = quantity * numberAt(*ClientDataSet1, ARow, u"Price");
+            WKTOTAL2 = quantity * numberAt(*m_stores->holdings(), ARow, u"Price");
         CalcAccountTotals(currentAccount());
         if (m_options->historyOnQuote())
             m_history->AddHistoryRecord();
@@ -108,8 +109,8 @@ void TTillwick1::TAddRowBtnClick()
         MessageBox::warning(this, tr("Tillwick"), tr("Save the account first, then add rows to it."));
         return;
     }
-    if (!ClientDataSet1->append()) {
-        MessageBox::warning(this, tr("Tillwick"), ClientDataSet1->lastError());
+    if (!m_stores->holdings()->append()) {
+        MessageBox::warning(this, tr("Tillwick"), m_stores->holdings()->lastError());
         return;
     }
     if (!MAC2_FLG) {
@@ -127,33 +128,33 @@ void TTillwick1::QuoteInputExitBtnClick()
         binder->commit();
     Panel6->hide();
     Panel6->setProperty("tag", 0);
-    if (!ClientDataSet1->isEditing())
+    if (!m_stores->holdings()->isEditing())
         return;
-    ClientDataSet1->post();
-    ClientDataSet1->write();
-    ClientDataSet6->close();
+    m_stores->holdings()->post();
+    m_stores->holdings()->write();
+    m_stores->holdingsView()->close();
     OpenDataFile();
 }
 
 void TTillwick1::TUpBtnClick()
 {
-    if (ClientDataSet1->recNo() > 0)
-        ClientDataSet1->prior();
+    if (m_stores->holdings()->recNo() > 0)
+        m_stores->holdings()->prior();
 }
 
 void TTillwick1::TDwnBtnClick()
 {
-    if (!ClientDataSet1->eof())
-        ClientDataSet1->next();
+    if (!m_stores->holdings()->eof())
+        m_stores->holdings()->next();
 }
 
 void TTillwick1::sortHoldings(const QString &order)
 {
     if (refusedDuringQuoteRun())
         return;
-    ClientDataSet1->close();
-    ClientDataSet1->setIndexFieldNames(order);
-    ClientDataSet1->open();
+    m_stores->holdings()->close();
+    m_stores->holdings()->setIndexFieldNames(order);
+    m_stores->holdings()->open();
     SetupGrid1();
 }
 
@@ -189,11 +190,11 @@ void TTillwick1::pmnuprchDateClick()
 
 void TTillwick1::TSortBtnClick()
 {
-    const QString order = ClientDataSet1->indexFieldNames() == QLatin1String("AccountNo;Name")
+    const QString order = m_stores->holdings()->indexFieldNames() == QLatin1String("AccountNo;Name")
                                   ? QStringLiteral("AccountNo;Symbol")
                                   : QStringLiteral("AccountNo;Name");
-    ClientDataSet1->setIndexFieldNames(order);
-    ClientDataSet6->setIndexFieldNames(order);
+    m_stores->holdings()->setIndexFieldNames(order);
+    m_stores->holdingsView()->setIndexFieldNames(order);
     SetupAllGrids();
 }
 
@@ -211,26 +212,26 @@ void TTillwick1::TDelBtnClick()
     }
     if (TabControl1->currentWidget() != TabItem1)
         return;
-    if (ClientDataSet1->recordCount() == 0) {
+    if (m_stores->holdings()->recordCount() == 0) {
         m_accountsPane->pmnuDeleteClick();
         return;
     }
-    const QVariant symbol = ClientDataSet1->value(QStringLiteral("Symbol"));
-    const QVariant name = ClientDataSet1->value(QStringLiteral("Name"));
+    const QVariant symbol = m_stores->holdings()->value(QStringLiteral("Symbol"));
+    const QVariant name = m_stores->holdings()->value(QStringLiteral("Name"));
     const QString holding = symbol.isNull() || name.isNull()
                                     ? QString()
                                     : symbol.toString() + QStringLiteral(" - ") + name.toString();
     // Its transactions and history go with it, or a new holding of the symbol would take them in;
     // while another holding of the symbol stays in the account, they are that one's too.
-    const QString account = ClientDataSet1->value(QStringLiteral("AccountNo")).toString();
+    const QString account = m_stores->holdings()->value(QStringLiteral("AccountNo")).toString();
     QStringList records;
     if (holdingCount(account, symbol.toString()) == 1)
         records << holdingFilter(account, symbol.toString());
     if (!confirm(QStringLiteral("Do You want to Delete: ") + holding
                  + QStringLiteral(" from the Stock List ?") + recordsGoingWith(records, false)))
         return;
-    ClientDataSet1->remove();
-    ClientDataSet1->write();
+    m_stores->holdings()->remove();
+    m_stores->holdings()->write();
     removeRecords(records);
 }
 
@@ -238,34 +239,34 @@ void TTillwick1::pmnuDeleteAll1Click()
 {
     if (refusedDuringQuoteRun())
         return;
-    const QString first = ClientDataSet1->recordCount() > 0
-                                  ? ClientDataSet1->value(QStringLiteral("FrstAccountNo")).toString()
+    const QString first = m_stores->holdings()->recordCount() > 0
+                                  ? m_stores->holdings()->value(QStringLiteral("FrstAccountNo")).toString()
                                   : QString();
     // Every holding of the account goes, and with them every record the account has.
     QStringList records;
-    const int accountField = ClientDataSet1->fieldIndex(u"AccountNo");
-    for (int row = 0; row < ClientDataSet1->rowsShown(); ++row) {
-        const QString account = accountFilter(ClientDataSet1->valueAt(row, accountField).toString());
+    const int accountField = m_stores->holdings()->fieldIndex(u"AccountNo");
+    for (int row = 0; row < m_stores->holdings()->rowsShown(); ++row) {
+        const QString account = accountFilter(m_stores->holdings()->valueAt(row, accountField).toString());
         if (!records.contains(account))
             records << account;
     }
     if (!confirm(QStringLiteral("Do You want to Delete All Stocks from: ") + first
                  + QStringLiteral(" in the Account ?") + recordsGoingWith(records, true)))
         return;
-    ClientDataSet1->first();
-    ClientDataSet1->removeShown();
-    ClientDataSet1->write();
+    m_stores->holdings()->first();
+    m_stores->holdings()->removeShown();
+    m_stores->holdings()->write();
     removeRecords(records);
 }
 
 int TTillwick1::holdingCount(const QString &account, const QString &symbol) const
 {
-    const int accountField = ClientDataSet1->fieldIndex(u"AccountNo");
-    const int symbolField = ClientDataSet1->fieldIndex(u"Symbol");
+    const int accountField = m_stores->holdings()->fieldIndex(u"AccountNo");
+    const int symbolField = m_stores->holdings()->fieldIndex(u"Symbol");
     int holdings = 0;
-    for (int row = 0; row < ClientDataSet1->rowsShown(); ++row) {
-        holdings += ClientDataSet1->valueAt(row, accountField).toString() == account
-                    && ClientDataSet1->valueAt(row, symbolField).toString() == symbol;
+    for (int row = 0; row < m_stores->holdings()->rowsShown(); ++row) {
+        holdings += m_stores->holdings()->valueAt(row, accountField).toString() == account
+                    && m_stores->holdings()->valueAt(row, symbolField).toString() == symbol;
     }
     return holdings;
 }

@@ -1,5 +1,6 @@
 // The quote commands: the Quote button (STOP while a run goes), All Quotes, the automatic quote,
 // the single quote and the name window.
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/quotes/HoldingFigures.h"
 #include "core/quotes/HttpClient.h"
@@ -98,8 +99,8 @@ void TTillwick1::quoteNextAccount()
     }
     m_allQuotesNext = -1;
     ALLQUOTES_FLG = false;
-    if (line > 0 && ClientDataSet3->isOpen())
-        ClientDataSet3->write();
+    if (line > 0 && m_stores->history()->isOpen())
+        m_stores->history()->write();
 }
 
 void TTillwick1::endQuotesForQuit()
@@ -141,7 +142,7 @@ void TTillwick1::TSinglQtBtnClick()
     const int row = StringGrid1->currentIndex().row();
     if (row < 0 || quoteBusy())
         return;
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     if (!s.setRecNo(row))
         return;
     m_unpricedSymbols.clear();
@@ -169,7 +170,7 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
 {
     keepQuoteResponse(result);
     // The answer finds its holding by its ID: the user may have sorted meanwhile.
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     if (!s.locate(QStringLiteral("ID"), id))
         return;
     if (!foundPrice(result))
@@ -236,7 +237,7 @@ TReName1 *TTillwick1::createNameWindow()
         LRESPONSE = answer;
         Memo1 = QString::fromUtf8(answer.body);
     };
-    return new TReName1(this, *ClientDataSet1, m_postWriter, NetHTTP1, std::move(hooks));
+    return new TReName1(this, *m_stores->holdings(), m_postWriter, NetHTTP1, std::move(hooks));
 }
 
 void TTillwick1::TRenameBtnClick()

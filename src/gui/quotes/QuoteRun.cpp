@@ -3,6 +3,7 @@
 #include "gui/quotes/QuoteRun.h"
 
 #include "core/data/NumberFormat.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/HoldingFigures.h"
@@ -62,7 +63,7 @@ void QuoteRun::start()
     w->beginQuoteRun();
     m_wasMaximized = w->showAccountForQuotes(m_account);
 
-    const TableStore &s = *w->ClientDataSet1;
+    const TableStore &s = *w->m_stores->holdings();
     const int idField = s.fieldIndex(u"ID");
     const int symbolField = s.fieldIndex(u"Symbol");
     for (int row = 0; row < s.rowsShown(); ++row) {
@@ -92,7 +93,7 @@ void QuoteRun::abandon()
 
 void QuoteRun::showHolding(int index)
 {
-    TableStore &s = *m_window->ClientDataSet1;
+    TableStore &s = *m_window->m_stores->holdings();
     if (s.locate(QStringLiteral("ID"), m_ids.at(index)))
         m_window->StringGrid1->scrollTo(
                 m_window->StringGrid1->model()->index(s.recNo(), HoldingColumn::Symbol),
@@ -102,7 +103,7 @@ void QuoteRun::showHolding(int index)
 void QuoteRun::priceArrived(int index, const QuoteLookupResult &result)
 {
     TTillwick1 *w = m_window;
-    TableStore &s = *w->ClientDataSet1;
+    TableStore &s = *w->m_stores->holdings();
     w->keepQuoteResponse(result);
     // The answer finds its holding by its ID: an earlier post may have moved it in the grid.
     if (s.locate(QStringLiteral("ID"), m_ids.at(index))) {
@@ -166,7 +167,7 @@ bool TTillwick1::showAccountForQuotes(const QString &account)
     if (StringGrid1->model()->rowCount() > 25)
         showMaximized();
 
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     s.setFilter(accountFilter(account));
     s.first();
     if (m_options->averageCostOnQuote())
@@ -182,7 +183,7 @@ bool TTillwick1::showAccountForQuotes(const QString &account)
 QuotedHolding
 TTillwick1::postQuotedPrice(int row, const QString &priceText, double oldPrice, double oldExtension)
 {
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     const double quantity = numberAt(s, row, u"Quantity");
     const QuotedHolding quote = quotedHolding(priceText, oldPrice, oldExtension, quantity);
     s.edit();
@@ -223,15 +224,15 @@ void TTillwick1::endQuoteRun(const QString &account)
     TQuoteBtn->setText(QStringLiteral("Quote"));
     TQuoteBtn->setEnabled(true);
     setQuoteControlsEnabled(true);
-    m_busyAction->setVisible(ClientDataSet3->isLoading());
+    m_busyAction->setVisible(m_stores->history()->isLoading());
     Label20->hide();
 
-    ClientDataSet1->write();
+    m_stores->holdings()->write();
 }
 
 void TTillwick1::showAccountAfterQuotes(const QString &account, bool wasMaximized)
 {
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     m_accountsPane->BuildAccountTree();
     s.setFilter(QString());
     AddHoldingLines();

@@ -1,5 +1,6 @@
 // Account totals in the status bar and in the account records.
 #include "core/data/NumberFormat.h"
+#include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "core/quotes/HoldingFigures.h"
 #include "gui/app/Tillwick.h"
@@ -11,11 +12,11 @@ void TTillwick1::CalcAccountTotals(const QString &account)
     // An account without holdings shows totals of 0, never those of the account shown before.
     OpenAccountsFile();
     // Without an account record the totals still show; there is just nothing to keep them in.
-    const bool hasRecord
-            = ClientDataSet4->locate(QStringLiteral("AccountNo"), account) && ClientDataSet4->edit();
+    const bool hasRecord = m_stores->accounts()->locate(QStringLiteral("AccountNo"), account)
+                           && m_stores->accounts()->edit();
 
     // Read in place: the current holding stays where the user left it.
-    TableStore &s = *ClientDataSet1;
+    TableStore &s = *m_stores->holdings();
     if (s.state() != TableStore::State::Browse)
         s.post();
     const int extensionField = s.fieldIndex(u"Extension");
@@ -41,11 +42,11 @@ void TTillwick1::CalcAccountTotals(const QString &account)
     Label11->show();
 
     if (hasRecord) {
-        ClientDataSet4->setValue(QStringLiteral("Total"), total);
-        ClientDataSet4->setValue(QStringLiteral("NetAmt"), costDifference);
-        ClientDataSet4->post();
+        m_stores->accounts()->setValue(QStringLiteral("Total"), total);
+        m_stores->accounts()->setValue(QStringLiteral("NetAmt"), costDifference);
+        m_stores->accounts()->post();
     }
-    ClientDataSet4->close();
+    m_stores->accounts()->close();
 }
 
 void TTillwick1::TTotalBtnClick()
@@ -56,11 +57,11 @@ void TTillwick1::TTotalBtnClick()
     OpenAccountsFile();
     double total = 0;
     double net = 0;
-    for (ClientDataSet4->first(); !ClientDataSet4->eof(); ClientDataSet4->next()) {
-        total += ClientDataSet4->value(QStringLiteral("Total")).toDouble();
-        net += ClientDataSet4->value(QStringLiteral("NetAmt")).toDouble();
+    for (m_stores->accounts()->first(); !m_stores->accounts()->eof(); m_stores->accounts()->next()) {
+        total += m_stores->accounts()->value(QStringLiteral("Total")).toDouble();
+        net += m_stores->accounts()->value(QStringLiteral("NetAmt")).toDouble();
     }
-    ClientDataSet4->close();
+    m_stores->accounts()->close();
     Label5->setText(QStringLiteral("Total and Net Total:"));
     Label10->setText(QStringLiteral("Total: ") + formatAmount4n(total));
     Label11->setText(QStringLiteral("Difference: ") + formatAmount4n(net)
