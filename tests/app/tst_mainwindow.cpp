@@ -8,6 +8,7 @@
 #include "gui/app/Windows.h"
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/PurchasesTab.h"
+#include "gui/quotes/QuotesTab.h"
 #include "gui/seams/MessageBox.h"
 #include "support/AppSession.h"
 #include "support/GoneOwnerLock.h"
@@ -596,7 +597,7 @@ void TestMainWindow::menuButtonOpensMenuAndPanel()
     QVERIFY(control<QFrame>("Panel6")->isVisible());
     // Dropped on the holdings grid, the panel moves there.
     StringGrid *grid = control<StringGrid>("StringGrid1");
-    Tillwick1->StringGrid1DragDrop(control<QFrame>("Panel6"), QPoint(30, 40));
+    Tillwick1->quotes()->StringGrid1DragDrop(control<QFrame>("Panel6"), QPoint(30, 40));
     QCOMPARE(control<QFrame>("Panel6")->pos(),
              grid->viewport()->mapTo(control<QWidget>("TabItem1"), QPoint(30, 40)));
 }

@@ -123,6 +123,7 @@ private slots:
     void hostileServers_data();
     void hostileServers();
     void untrustedCertificate();
+    void holdingsMenuRefusedDuringARun_data();
     void holdingsMenuRefusedDuringARun();
     void names_data();
     void names();
@@ -712,24 +713,47 @@ void TestQuoteRun::untrustedCertificate()
     QVERIFY(Tillwick1->lastResponse().ok == false);
 }
 
+void TestQuoteRun::holdingsMenuRefusedDuringARun_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<double>("tPrice"); // T is asked only by the run over the account
+
+    QTest::newRow("quote run") << QByteArray("TQuoteBtn") << 11.0;
+    QTest::newRow("single quote") << QByteArray("TSinglQtBtn") << 20.0;
+}
+
 void TestQuoteRun::holdingsMenuRefusedDuringARun()
 {
+    QFETCH(QByteArray, button);
+    QFETCH(double, tPrice);
     AppSession app;
     startOnSlowQuote(app, 150);
-    whenAsked(*m_server, {}, [] {
+    m_server->answer(page("t:NYSE"), 200, markerPage("11"));
+    clickGridRow(control<StringGrid>("StringGrid1"), 0);
+    // A command grey before the quote is grey after it; the others come back.
+    control<QAction>("actTotal")->setEnabled(false);
+    bool locked = false;
+    whenAsked(*m_server, {}, [&locked] {
         // The commands a run refuses are grey in the menus, as their buttons are.
-        QVERIFY(!control<QAction>("pmnuDelete1")->isEnabled());
-        QVERIFY(!control<QAction>("pmnuAddRow")->isEnabled());
+        locked = !control<QAction>("pmnuDelete1")->isEnabled() && !control<QAction>("pmnuAddRow")->isEnabled()
+                 && !control<QAction>("pmnuDeleteAll1")->isEnabled()
+                 && !control<QAction>("pmnuSortPrice")->isEnabled();
         control<QAction>("pmnuDeleteAll1")->trigger();
         control<QAction>("pmnuDelete1")->trigger();
         control<QAction>("pmnuSortPrice")->trigger();
         control<QAction>("pmnuAddRow")->trigger();
     });
-    QTest::mouseClick(control<QPushButton>("TQuoteBtn"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(button.constData()), Qt::LeftButton);
     QVERIFY(quotesDone());
+    QVERIFY(locked);
     QCOMPARE(Tillwick1->stores()->holdings()->recordCount(), 2);
     QCOMPARE(Tillwick1->stores()->holdings()->indexFieldNames(), QStringLiteral("AccountNo;Symbol"));
     QCOMPARE(priceOf(QStringLiteral("IBM")), 11.0);
+    QCOMPARE(priceOf(QStringLiteral("T")), tPrice);
+    QVERIFY(!control<QAction>("actTotal")->isEnabled());
+    QVERIFY(control<QAction>("pmnuDeleteAll1")->isEnabled());
+    QVERIFY(control<QAction>("pmnuDelete1")->isEnabled());
+    QVERIFY(control<QPushButton>("TNewBtn")->isEnabled());
 }
 
 void TestQuoteRun::names_data()

@@ -11,6 +11,7 @@
 #include "gui/ledger/GraphsTab.h"
 #include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
+#include "gui/quotes/QuotesTab.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -41,7 +42,7 @@ void TTillwick1::createAccountsPane()
             [this](const QStringList &names, double total) {
                 m_options->setStartAccounts(names);
                 if (FIRSTTIME_FLG)
-                    WKACCNTOT = total;
+                    m_quotes->setStartTotal(total);
             });
 }
 
@@ -53,7 +54,7 @@ QString TTillwick1::currentAccount() const
 void TTillwick1::AddHoldingLines()
 {
     if (m_accountsPane->AddHoldingLines())
-        SetupGrid1();
+        m_quotes->SetupGrid1();
 }
 
 void TTillwick1::accountTreeClicked()
@@ -61,14 +62,14 @@ void TTillwick1::accountTreeClicked()
     if (!m_stores->holdings()->isOpen())
         OpenDataFile();
     FOCUSEDCONTROL = QStringLiteral("TreeView1");
-    WKTOTAL1 = WKTOTAL2 = 0;
+    m_quotes->resetTotals();
 }
 
 void TTillwick1::leaveAccount(const QString &account)
 {
     clearStatusNotes();
     m_stores->holdings()->first();
-    CalcAccountTotals(account);
+    m_quotes->CalcAccountTotals(account);
 }
 
 void TTillwick1::showAccount(const QString &account, const QString &text)
@@ -83,15 +84,8 @@ void TTillwick1::showAccount(const QString &account, const QString &text)
     EnableRowButtons();
 
     m_stores->holdings()->first();
-    CalcAccountTotals(account);
-    WKTOTAL1 = WKTOTAL2 = WKTOTAL3;
-}
-
-void TTillwick1::ClientDataSet1AfterPost()
-{
-    if (ADD_FLG)
-        m_accountsPane->AddHoldingLine();
-    ADD_FLG = false;
+    m_quotes->CalcAccountTotals(account);
+    m_quotes->takeAccountTotal();
 }
 
 void TTillwick1::TMergeBtnClick()

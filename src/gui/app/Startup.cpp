@@ -12,6 +12,7 @@
 #include "gui/ledger/GraphsTab.h"
 #include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
+#include "gui/quotes/QuotesTab.h"
 #include "gui/seams/MessageBox.h"
 #include "gui/transfer/TransferPanel.h"
 
@@ -55,7 +56,7 @@ bool reportUnreadable(QWidget *parent, TableStore &store, bool ok)
 void TTillwick1::FormCreate()
 {
     FIRSTTIME_FLG = true;
-    SAVETOFILE_FLG = ADD_FLG = SKIP_FLG = false;
+    SKIP_FLG = false;
     TIME_ACCUM = TIME1 = 0;
     const SearchCodes markers = defaultSearchCodes();
     SRCHSTCK1 = markers.SRCHSTCK1;
@@ -86,7 +87,7 @@ void TTillwick1::FormCreate()
 
 void TTillwick1::LoadAllTables()
 {
-    StringGrid1->detach();
+    m_quotes->grid()->detach();
     for (StringGrid *grid : m_purchases->grids())
         grid->detach();
     m_accountsPane->BuildAccountTree();
@@ -101,15 +102,15 @@ void TTillwick1::LoadAllTables()
         m_history->SetupGrid5();
     }
     FIRSTTIME_FLG = false;
-    StringGrid1->attach();
+    m_quotes->grid()->attach();
     for (StringGrid *grid : m_purchases->grids())
         grid->attach();
-    SetupGrid1();
+    m_quotes->SetupGrid1();
 }
 
 void TTillwick1::FormShow()
 {
-    SAVETOFILE_FLG = false;
+    m_quotes->forgetEdits();
     m_stores->holdings()->setFilter(accountFilter(currentAccount()));
     // The History tab shows a holding of the account shown, not every record there is. The
     // history may still be loading: its filter applies once the rows are in.
@@ -122,7 +123,7 @@ void TTillwick1::FormShow()
     m_accountsPane->panel()->move(m_accountsPane->tree()->mapTo(this, QPoint(4, 40)));
     m_options->setBoxWidth(211);
     m_purchases->hidePanels();
-    Panel6->hide();
+    m_quotes->hideEntryPanel();
     TabControl1->setCurrentIndex(0);
     m_transfer->startPeerFacility();
 }
@@ -132,12 +133,11 @@ void TTillwick1::TabControl1Change()
     clearStatusNotes();
     EnableAllButtons();
     m_purchases->hidePanels();
-    Panel6->hide();
+    m_quotes->hideEntryPanel();
     const bool noHoldings = m_stores->holdings()->recordCount() == 0;
     QWidget *tab = TabControl1->currentWidget();
-    if (tab == TabItem1) {
-        if (Panel6->property("tag").toInt() == 1)
-            Panel6->show();
+    if (tab == m_quotes->page()) {
+        m_quotes->restoreEntryPanel();
     } else if (tab == m_purchases->page()) {
         m_purchases->tabShown();
         if (noHoldings)
@@ -158,16 +158,13 @@ void TTillwick1::TMenuBtnClick()
 {
     const QPoint at(150, 150);
     QWidget *tab = TabControl1->currentWidget();
-    if (tab == TabItem1) {
+    if (tab == m_quotes->page()) {
         if (FOCUSEDCONTROL == QLatin1String("TreeView1"))
             m_accountsPane->popupMenu(at);
         else if (FOCUSEDCONTROL == QLatin1String("StringGrid1"))
-            PopupMenu2->popup(at);
-        if (!MAC2_FLG) {
-            Panel6->show();
-            Panel6->raise();
-            Panel6->setProperty("tag", 1);
-        }
+            m_quotes->menu()->popup(at);
+        if (!MAC2_FLG)
+            m_quotes->showEntryPanel();
     } else if (tab == m_purchases->page()) {
         m_purchases->popupMenu(at);
     } else if (tab == m_graphs->page()) {
@@ -179,9 +176,7 @@ void TTillwick1::FormResize()
 {
     if (!Label11 || !m_purchases)
         return;
-    // The entry panel keeps to the top right of its tab.
-    if (Panel6 && TabItem1)
-        Panel6->move(std::max(0, TabItem1->width() - Panel6->width() - 8), 8);
+    m_quotes->placeEntryPanel();
     m_purchases->placePanels();
     m_options->fitBoxes();
 }
@@ -194,7 +189,7 @@ void TTillwick1::TCloseBtnClick()
 
 bool TTillwick1::FormCloseQuery()
 {
-    if (SAVETOFILE_FLG)
+    if (m_quotes->holdingsEdited())
         m_stores->holdings()->write();
     return true;
 }
@@ -296,7 +291,7 @@ bool TTillwick1::OpenDataFile()
     if (m_stores->holdings()->recordCount() == 0)
         DisableRowButtons();
     else
-        SetupGrid1();
+        m_quotes->SetupGrid1();
     return ok;
 }
 

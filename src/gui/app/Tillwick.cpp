@@ -16,6 +16,7 @@
 #include "gui/binding/StringGrid.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/QuoteRun.h"
+#include "gui/quotes/QuotesTab.h"
 #include "gui/quotes/Rename.h"
 #include "gui/seams/MessageBox.h"
 #include "gui/transfer/TransferPanel.h"
@@ -52,9 +53,10 @@ TTillwick1::TTillwick1(QWidget *parent)
     NetHTTP1->setObjectName(QStringLiteral("NetHTTP1"));
     createAccountsPane();
     createMenus();
+    createStatusBar(); // before the tabs, which write to it
+    createQuotesTab(); // before the tool bar, which shares two of its commands
     createToolBar();
     createAccountColumn();
-    createStatusBar(); // before the tabs, which write to it
     createTabs();
     WheelNeedsFocus::guardChildrenOf(this);
     setCentralWidget(Splitter1);
@@ -99,10 +101,6 @@ void TTillwick1::createStores()
     for (TableStore *s :
          {m_stores->holdings(), m_stores->holdingsView(), m_stores->transactions(), m_stores->accounts()})
         m_postWriter->watch(s);
-
-    m_stores->holdings()->setOnNewRecord([this](TableStore &) { ClientDataSet1NewRecord(); });
-    m_stores->holdings()->setBeforePost([this](TableStore &) { ClientDataSet1BeforePost(); });
-    m_stores->holdings()->setAfterPost([this](TableStore &) { ClientDataSet1AfterPost(); });
 }
 
 void TTillwick1::connectHandlers()
@@ -110,8 +108,6 @@ void TTillwick1::connectHandlers()
     connectWindowHandlers();
     connectAccountHandlers();
     connectHoldingsHandlers();
-    bindStores();
-    acceptPanelDrops();
 }
 
 // The window's own controls: the timer, closing, the menu, the tabs, help and backup.
@@ -132,52 +128,21 @@ void TTillwick1::connectAccountHandlers()
     connect(m_accountsPane->printAction(), &QAction::triggered, this, &TTillwick1::TPrintBtnClick);
 }
 
-// The holdings grid and its buttons: rows, order, totals and quotes.
+// The commands over the holdings: rows, order, totals and quotes.
 void TTillwick1::connectHoldingsHandlers()
 {
-    StringGrid1->setPopupMenu(PopupMenu2);
-    connect(StringGrid1, &StringGrid::selectionChanged, this, &TTillwick1::StringGrid1Click);
-    connect(StringGrid1, &StringGrid::cellClicked, this, &TTillwick1::StringGrid1CellClick);
-    connect(StringGrid1, &StringGrid::editingDone, this, &TTillwick1::StringGrid1EditingDone);
-    connect(pmnuAddRow, &QAction::triggered, this, &TTillwick1::TAddRowBtnClick);
-    connect(QuoteInputExitBtn, &QPushButton::clicked, this, &TTillwick1::QuoteInputExitBtnClick);
-    connect(command(TUpBtn), &QAction::triggered, this, &TTillwick1::TUpBtnClick);
-    connect(command(TDwnBtn), &QAction::triggered, this, &TTillwick1::TDwnBtnClick);
-    connect(command(TSortBtn), &QAction::triggered, this, &TTillwick1::TSortBtnClick);
-    connect(pmnuSymbol, &QAction::triggered, this, &TTillwick1::pmnuSymbolClick);
-    connect(pmnuSortName, &QAction::triggered, this, &TTillwick1::pmnuSortNameClick);
-    connect(pmnuSortPrice, &QAction::triggered, this, &TTillwick1::pmnuSortPriceClick);
-    connect(pmnuSortCost, &QAction::triggered, this, &TTillwick1::pmnuSortCostClick);
-    connect(pmnuSortAmt, &QAction::triggered, this, &TTillwick1::pmnuSortAmtClick);
-    connect(pmnuprchDate, &QAction::triggered, this, &TTillwick1::pmnuprchDateClick);
-    connect(pmnuDelete1, &QAction::triggered, this, &TTillwick1::TDelBtnClick);
-    connect(pmnuDeleteAll1, &QAction::triggered, this, &TTillwick1::pmnuDeleteAll1Click);
+    connect(command(TAddRowBtn), &QAction::triggered, this, &TTillwick1::TAddRowBtnClick);
+    connect(command(TDelBtn), &QAction::triggered, this, &TTillwick1::TDelBtnClick);
+    connect(command(TUpBtn), &QAction::triggered, m_quotes, &QuotesTab::TUpBtnClick);
+    connect(command(TDwnBtn), &QAction::triggered, m_quotes, &QuotesTab::TDwnBtnClick);
+    connect(command(TSortBtn), &QAction::triggered, m_quotes, &QuotesTab::TSortBtnClick);
     connect(command(TSaveBtn), &QAction::triggered, this, &TTillwick1::TSaveBtnClick);
-    connect(command(TTotalBtn), &QAction::triggered, this, &TTillwick1::TTotalBtnClick);
+    connect(command(TTotalBtn), &QAction::triggered, m_quotes, &QuotesTab::TTotalBtnClick);
     connect(command(TQuoteBtn), &QAction::triggered, this, &TTillwick1::TQuoteBtnClick);
     connect(command(TSinglQtBtn), &QAction::triggered, this, &TTillwick1::TSinglQtBtnClick);
     connect(command(TAllQtBtn), &QAction::triggered, this, &TTillwick1::TAllQtBtnClick);
     connect(command(TRenameBtn), &QAction::triggered, this, &TTillwick1::TRenameBtnClick);
     connect(command(TClcAveCst), &QAction::triggered, m_purchases, &PurchasesTab::TClcAveCstClick);
-}
-
-// Grids and entry boxes show the stores' fields.
-void TTillwick1::bindStores()
-{
-    StringGrid1->setStore(m_stores->holdings(), QStringLiteral("ClientDataSet1"));
-    m_edit8Binder = new FieldBinder(Edit8, m_stores->holdings(), QStringLiteral("Symbol"), this);
-    m_edit9Binder = new FieldBinder(Edit9, m_stores->holdings(), QStringLiteral("Name"), this);
-    m_edit10Binder = new FieldBinder(Edit10, m_stores->holdings(), QStringLiteral("Quantity"), this);
-    m_entryBinders = {m_edit8Binder, m_edit9Binder, m_edit10Binder};
-}
-
-// Panels dropped on the holdings grid move there.
-void TTillwick1::acceptPanelDrops()
-{
-    StringGrid1->setAcceptDrops(true);
-    StringGrid1->viewport()->installEventFilter(this);
-    m_accountsPane->panel()->installEventFilter(this);
-    Panel6->installEventFilter(this);
 }
 
 void TTillwick1::closeAllStores()
@@ -247,46 +212,6 @@ void TTillwick1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool TTillwick1::eventFilter(QObject *watched, QEvent *event)
-{
-    // A panel is dragged by its background onto the holdings grid.
-    if ((watched == m_accountsPane->panel() || watched == Panel6) && event->type() == QEvent::MouseMove) {
-        auto *move = static_cast<QMouseEvent *>(event);
-        if (move->buttons() & Qt::LeftButton) {
-            auto *mime = new QMimeData;
-            mime->setData(QStringLiteral("application/x-tillwick-panel"), watched->objectName().toLatin1());
-            auto *drag = new QDrag(watched);
-            drag->setMimeData(mime);
-            drag->setPixmap(static_cast<QWidget *>(watched)->grab().scaledToWidth(120));
-            drag->exec(Qt::MoveAction);
-            return true;
-        }
-    }
-    if (watched == StringGrid1->viewport()) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto *drag = static_cast<QDropEvent *>(event);
-            if (drag->mimeData()->hasFormat(QStringLiteral("application/x-tillwick-panel"))) {
-                drag->acceptProposedAction();
-                return true;
-            }
-        } else if (event->type() == QEvent::Drop) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            const QString name = QString::fromLatin1(
-                    drop->mimeData()->data(QStringLiteral("application/x-tillwick-panel")));
-            QWidget *panelWidget = name == QLatin1String("Panel1")
-                                           ? static_cast<QWidget *>(m_accountsPane->panel())
-                                   : name == QLatin1String("Panel6") ? static_cast<QWidget *>(Panel6)
-                                                                     : nullptr;
-            if (panelWidget) {
-                StringGrid1DragDrop(panelWidget, drop->position().toPoint());
-                drop->acceptProposedAction();
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 bool TTillwick1::confirm(const QString &text)
 {
     return MessageWin1->ask(text);
@@ -295,6 +220,21 @@ bool TTillwick1::confirm(const QString &text)
 DataPaths TTillwick1::paths() const
 {
     return {HELPPATH, ROOTPATH, FILE_DELIM, FILE_DELIM2, m_options->stylePath()};
+}
+
+double TTillwick1::totalBefore() const
+{
+    return m_quotes->totalBefore();
+}
+
+double TTillwick1::totalAfter() const
+{
+    return m_quotes->totalAfter();
+}
+
+bool TTillwick1::holdingsEdited() const
+{
+    return m_quotes->holdingsEdited();
 }
 
 QColor TTillwick1::fontColor() const

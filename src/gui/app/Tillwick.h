@@ -16,16 +16,12 @@
 class HttpClient;
 class PostWriter;
 class QuoteRun;
-struct QuotedHolding;
 struct QuoteLookupResult;
 class QAbstractButton;
 class QAction;
 class QAudioOutput;
 class QMediaPlayer;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
@@ -38,7 +34,6 @@ class QWidget;
 class StringGrid;
 class Stores;
 class TableStore;
-class FieldBinder;
 class GraphsTab;
 class TReName1;
 class AccountsPane;
@@ -48,6 +43,7 @@ class BackupPanel;
 class TransferPanel;
 class HistoryTab;
 class PurchasesTab;
+class QuotesTab;
 
 // The main window: tool bar, account tree, the five tabs, status bar, entry panels, and every
 // table store of the program. Its handlers live in the folders of their subsystems.
@@ -75,23 +71,21 @@ public:
     TransferPanel *transfer() const { return m_transfer; }
     PurchasesTab *purchases() const { return m_purchases; }
     HistoryTab *history() const { return m_history; }
+    QuotesTab *quotes() const { return m_quotes; }
     // The help section of the tab shown: 1 to 5, in the order of the tabs.
     int helpSection() const;
     // The text colour of the grids and the account tree.
     QColor fontColor() const;
 
     // What tests and outside drivers read of the window's working state.
-    double totalBefore() const { return WKTOTAL1; } // the account's total before the last quote or edit
-    double totalAfter() const { return WKTOTAL2; }  // and after it
+    double totalBefore() const;                     // the account's total before the last quote or edit
+    double totalAfter() const;                      // and after it
     bool recalculating() const { return SKIP_FLG; } // a batch of average costs goes on
     void setRecalculating(bool on) { SKIP_FLG = on; }
     bool allQuotesRunning() const { return ALLQUOTES_FLG; }
     HttpResult lastResponse() const { return LRESPONSE; }
     QStringList priceMarkers() const { return {SRCHSTCK1, SRCHSTCK2, SRCHMUTFD1, SRCHMUTFD2}; }
-    bool holdingsEdited() const
-    {
-        return SAVETOFILE_FLG;
-    } // a holdings cell was edited since the window showed
+    bool holdingsEdited() const; // a holdings cell was edited since the window showed
     QString focusedControl() const { return FOCUSEDCONTROL; }
     QTimer *timer() const { return Timer1; }
     QString rootPath() const { return ROOTPATH; }
@@ -122,12 +116,8 @@ public:
     // The lot rule over the transactions shown, without the status notes of a single edit.
     bool recalculateShownHoldingQuietly();
 
-    // Holdings grid layouts.
-    void SetupGrid1();
+    // Every grid's layout.
     void SetupAllGrids();
-
-    // Totals.
-    void CalcAccountTotals(const QString &account);
 
     // Quote page markers: fetched in the background, in use from their arrival.
     bool FetchSearchCodes();
@@ -168,30 +158,12 @@ public slots:
     void Timer1Timer();
 
     // Accounts.
-    void ClientDataSet1AfterPost();
     void TMergeBtnClick();
     void TArchiveBtnClick();
 
-    // Holdings grid.
-    void ClientDataSet1NewRecord();
-    void ClientDataSet1BeforePost();
-    void StringGrid1Click();
-    void StringGrid1CellClick(int Column);
-    void StringGrid1EditingDone(int ACol, int ARow);
-    void StringGrid1DragDrop(QWidget *panel, const QPoint &at);
+    // The row commands, whose work depends on the tab in front.
     void TAddRowBtnClick();
-    void QuoteInputExitBtnClick();
-    void TUpBtnClick();
-    void TDwnBtnClick();
-    void TSortBtnClick();
-    void pmnuSymbolClick();
-    void pmnuSortNameClick();
-    void pmnuSortPriceClick();
-    void pmnuSortCostClick();
-    void pmnuSortAmtClick();
-    void pmnuprchDateClick();
     void TDelBtnClick();
-    void pmnuDeleteAll1Click();
     void TSaveBtnClick();
 
     // Quotes.
@@ -199,10 +171,6 @@ public slots:
     void TSinglQtBtnClick();
     void TAllQtBtnClick();
     void TRenameBtnClick();
-
-    // Totals.
-    void TTotalBtnClick();
-    void TClcTotBtnClick();
 
     // Help.
     void THelpBtnClick();
@@ -214,7 +182,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Tool bar, left to right.
@@ -245,26 +212,6 @@ private:
 
     // Tabs.
     QTabWidget *TabControl1 = nullptr;
-    QWidget *TabItem1 = nullptr;
-
-    // Quotes tab.
-    StringGrid *StringGrid1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *pmnuDelete1 = nullptr;
-    QAction *pmnuDeleteAll1 = nullptr;
-    QAction *pmnuAddRow = nullptr;
-    QAction *pmnuDashes = nullptr;
-    QAction *pmnuSymbol = nullptr;
-    QAction *pmnuSortName = nullptr;
-    QAction *pmnuSortPrice = nullptr;
-    QAction *pmnuSortCost = nullptr;
-    QAction *pmnuSortAmt = nullptr;
-    QAction *pmnuprchDate = nullptr;
-    QFrame *Panel6 = nullptr;
-    QLineEdit *Edit8 = nullptr;
-    QLineEdit *Edit9 = nullptr;
-    QLineEdit *Edit10 = nullptr;
-    QPushButton *QuoteInputExitBtn = nullptr;
 
     QMediaPlayer *MediaPlayer1 = nullptr;
     QAudioOutput *AudioOutput1 = nullptr;
@@ -303,17 +250,10 @@ private:
     QChar FILE_DELIM2;
     QString HELPPATH;
     QString FOCUSEDCONTROL = QStringLiteral("StringGrid1");
-    bool SAVETOFILE_FLG = false;
-    bool ADD_FLG = false;
     int WINLEFT = 0;
     int WINTOP = 0;
     int WINHEIGHT = 0;
     int WINWIDTH = 0;
-    double WKACCNTOT = 0;
-    double WKTOTAL1 = 0;
-    double WKTOTAL2 = 0;
-    double WKTOTAL3 = 0;
-    double WKTOTAL4 = 0;
     bool SKIP_FLG = false;
     bool ALLQUOTES_FLG = false;
     bool MAC2_FLG = false;
@@ -337,20 +277,11 @@ private:
     void connectAccountHandlers();
     void connectHoldingsHandlers();
     void bindStores();
-    void acceptPanelDrops();
     // What the options change outside their tab.
     void paintTextColor(const QColor &color);
     void showGridLines(bool vertical, bool horizontal);
     WindowPlace keepPlace();
     void takePlace(const WindowPlace &place);
-    void sortHoldings(const QString &order);
-    // Holdings of the symbol in the account among those the holdings table shows.
-    int holdingCount(const QString &account, const QString &symbol) const;
-    // The transactions and history records that filter texts pick, told in a sentence for the
-    // question before they are deleted with their holdings (empty when there are none), and
-    // deleted.
-    QString recordsGoingWith(const QStringList &keys, bool several);
-    void removeRecords(const QStringList &keys);
     // The tree's line of the holding in that row of the store follows its figures.
     void refreshHoldingLine(const TableStore &store, int row);
     void setRowButtonsEnabled(bool enabled);
@@ -363,13 +294,14 @@ private:
     void accountTreeClicked();
     void leaveAccount(const QString &account);
     void showAccount(const QString &account, const QString &text);
-    void setQuoteControlsEnabled(bool enabled);
+    // While quotes are retrieved, what would change the holdings is refused in this one place:
+    // the commands are grey and the grids read-only.
+    void lockForQuotes(bool locked);
     // History.cds read in the background: the busy indicator shows meanwhile, and a wait for it
     // shows the busy cursor.
     void followHistoryLoad();
     void historyWaitedFor();
     void historyLoaded(bool ok, const QString &message);
-    bool refusedDuringQuoteRun();
     void quoteAccount();
     void quoteNextAccount(); // of All Quotes, when the run before it has finished
     // Quit ends a run or a name retrieval, keeping what was posted.
@@ -377,11 +309,9 @@ private:
     // The last answer of a quote page, kept for a look at it.
     void keepQuoteResponse(const QuoteLookupResult &result);
     void singleQuoteArrived(const QVariant &id, double oldPrice, const QuoteLookupResult &result);
-    // The steps of a quote run over the current account, in order.
+    // The window's steps of a quote run over the current account, in order.
     void beginQuoteRun();
     bool showAccountForQuotes(const QString &account); // true when the window was maximized
-    QuotedHolding postQuotedPrice(int row, const QString &priceText, double oldPrice, double oldExtension);
-    void showQuotedHolding(int row, const QString &symbol, double change, double accountDifference);
     void endQuoteRun(const QString &account);
     void showAccountAfterQuotes(const QString &account, bool wasMaximized);
     // The status bar names the holdings whose quote found no price, until the user moves on.
@@ -406,13 +336,10 @@ private:
     TransferPanel *m_transfer = nullptr;
     PurchasesTab *m_purchases = nullptr;
     HistoryTab *m_history = nullptr;
-    FieldBinder *m_edit8Binder = nullptr;
-    FieldBinder *m_edit9Binder = nullptr;
-    FieldBinder *m_edit10Binder = nullptr;
-    QList<FieldBinder *> m_entryBinders; // every box of the Quotes tab's entry panel
-    QAction *m_busyAction = nullptr;     // shows the busy indicator in the tool bar
+    QAction *m_busyAction = nullptr; // shows the busy indicator in the tool bar
     QHash<const QAbstractButton *, QAction *> m_commands;
-    friend class QuoteRun;
+    QHash<QAction *, bool> m_commandsBeforeLock; // enabled or not, while quotes are retrieved
+    QuotesTab *m_quotes = nullptr;
     QPointer<QuoteRun> m_quoteRun;
     int m_allQuotesNext = -1; // the account line All Quotes takes next; -1: no round
     bool m_waitingForHistory = false;
@@ -421,6 +348,7 @@ private:
     QStringList m_unpricedSymbols; // of the last quote run, All Quotes or single quote
     QString m_unpricedNote;
     int m_quoteConcurrency = 6;
+    bool m_runWasMaximized = false; // the window before a quote run showed it maximized
     std::function<QDateTime()> m_clock;
     bool m_shown = false;
     bool m_closed = false;

@@ -14,6 +14,7 @@
 #include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/ledger/SelectDate.h"
+#include "gui/quotes/QuotesTab.h"
 #include "gui/transfer/BackupPanel.h"
 #include "gui/transfer/TransferPanel.h"
 
@@ -73,8 +74,13 @@ void TTillwick1::createToolBar()
              m_accountsPane->addNewAction(),
              nullptr},
             {&TSaveBtn, "TSaveBtn", "Save", "Save Changes to File", nullptr, "actSave"},
-            {&TAddRowBtn, "TAddRowBtn", "Add Row", "Add new Row to Add another Equity", pmnuAddRow, nullptr},
-            {&TDelBtn, "TDelBtn", "Delete", "Remove Current Row", pmnuDelete1, nullptr},
+            {&TAddRowBtn,
+             "TAddRowBtn",
+             "Add Row",
+             "Add new Row to Add another Equity",
+             m_quotes->addRowAction(),
+             nullptr},
+            {&TDelBtn, "TDelBtn", "Delete", "Remove Current Row", m_quotes->deleteAction(), nullptr},
             {&TQuoteBtn, "TQuoteBtn", "Quote", "Get Recent Stock Quotes", nullptr, "actQuote"},
             {&TSinglQtBtn,
              "TSinglQtBtn",
@@ -149,37 +155,55 @@ void TTillwick1::createAccountColumn()
 
 void TTillwick1::createQuotesTab()
 {
-    TabItem1 = named(new QWidget, "TabItem1");
-    auto *layout = new QVBoxLayout(TabItem1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    StringGrid1 = named(new StringGrid(TabItem1), "StringGrid1");
-    StringGrid1->setAccessibleName(tr("Holdings"));
-    layout->addWidget(StringGrid1);
-
-    Panel6 = panel(TabItem1, "Panel6");
-    auto *form = new QVBoxLayout(Panel6);
-    auto *symbolLabel = label(QStringLiteral("Enter Stock / Fund Symbol"), Panel6, "Label6");
-    Edit8 = editBox(Panel6, "Edit8", symbolLabel->text());
-    auto *nameLabel = label(QStringLiteral("Stock or Mutual Fund Name"), Panel6, "Label7");
-    Edit9 = editBox(Panel6, "Edit9", nameLabel->text());
-    auto *quantityLabel = label(QStringLiteral("Total Quantity"), Panel6, "Label8");
-    Edit10 = editBox(Panel6, "Edit10", quantityLabel->text());
-    symbolLabel->setBuddy(Edit8);
-    nameLabel->setBuddy(Edit9);
-    quantityLabel->setBuddy(Edit10);
-    QuoteInputExitBtn = named(new QPushButton(tr("Close"), Panel6), "QuoteInputExitBtn");
-    QuoteInputExitBtn->setToolTip(QStringLiteral("Save and Close Window"));
-    for (QWidget *w : {static_cast<QWidget *>(symbolLabel),
-                       static_cast<QWidget *>(Edit8),
-                       static_cast<QWidget *>(nameLabel),
-                       static_cast<QWidget *>(Edit9),
-                       static_cast<QWidget *>(quantityLabel),
-                       static_cast<QWidget *>(Edit10),
-                       static_cast<QWidget *>(QuoteInputExitBtn)})
-        form->addWidget(w);
-    Panel6->resize(260, 250);
-    Panel6->hide();
-    TabControl1->addTab(TabItem1, QStringLiteral("Quotes"));
+    QuotesTab::Hooks hooks;
+    hooks.starting = [this] {
+        return FIRSTTIME_FLG;
+    };
+    hooks.openAccounts = [this] {
+        return OpenAccountsFile();
+    };
+    hooks.reopenHoldings = [this] {
+        return OpenDataFile();
+    };
+    hooks.currentAccount = [this] {
+        return currentAccount();
+    };
+    hooks.firstAccount = [this] {
+        return m_accountsPane->firstAccount();
+    };
+    hooks.isUnsavedAccount = [this](const QString &account) {
+        return m_accountsPane->isUnsavedAccount(account);
+    };
+    hooks.confirm = [this](const QString &text) {
+        return confirm(text);
+    };
+    hooks.mayFocusGrid = [this] {
+        return TQuoteBtn->isEnabled() && !SKIP_FLG;
+    };
+    hooks.gridFocused = [this] {
+        FOCUSEDCONTROL = QStringLiteral("StringGrid1");
+    };
+    hooks.statusFollowsHolding = [this](const TableStore &store) {
+        statusFollowsHolding(store);
+    };
+    hooks.holdingAdded = [this] {
+        m_accountsPane->AddHoldingLine();
+    };
+    hooks.priceEdited = [this] {
+        if (m_options->historyOnQuote())
+            m_history->AddHistoryRecord();
+    };
+    hooks.deleteAccount = [this] {
+        m_accountsPane->pmnuDeleteClick();
+    };
+    hooks.layOutGrids = [this] {
+        SetupAllGrids();
+    };
+    hooks.paths = [this] {
+        return paths();
+    };
+    m_quotes = new QuotesTab(*m_stores, {Label5, Label10, Label11, Label20}, std::move(hooks), this);
+    m_quotes->acceptPanelDrops(m_accountsPane->panel());
 }
 
 void TTillwick1::createPurchasesTab()
@@ -188,7 +212,7 @@ void TTillwick1::createPurchasesTab()
             *m_stores,
             m_postWriter,
             TabControl1,
-            PopupMenu2,
+            m_quotes->menu(),
             {Label5, Label10, Label11, Label21},
             SKIP_FLG,
             {
@@ -232,7 +256,7 @@ void TTillwick1::createHistoryTab()
 
 QList<StringGrid *> TTillwick1::grids() const
 {
-    return QList<StringGrid *>{StringGrid1} + m_purchases->grids() + m_history->grids();
+    return QList<StringGrid *>{m_quotes->grid()} + m_purchases->grids() + m_history->grids();
 }
 
 // The groups of the Options tab that keep working state of their own. Built before FormCreate
@@ -286,7 +310,9 @@ void TTillwick1::createTabs()
 {
     TabControl1 = named(new QTabWidget(Splitter1), "TabControl1");
     TabControl1->setTabPosition(QTabWidget::South);
-    createQuotesTab();
+    // Built with the menus, whose commands it shares; its page joins the tabs here, so its controls
+    // follow the tool bar's in the tab order.
+    TabControl1->addTab(m_quotes->page(), QStringLiteral("Quotes"));
     createPurchasesTab();
     m_graphs = new GraphsTab(*m_stores, TabControl1, [] {
         SelectDate1->show();
@@ -361,17 +387,4 @@ void TTillwick1::createMenus()
     QMenu *file = MainMenu1->addMenu(QStringLiteral("&File"));
     MenuItem7 = named(file->addAction(QStringLiteral("Quit")), "MenuItem7");
     MenuItem7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-
-    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
-    pmnuDelete1 = named(PopupMenu2->addAction(QStringLiteral("Delete Stock")), "pmnuDelete1");
-    pmnuDeleteAll1
-            = named(PopupMenu2->addAction(QStringLiteral("Delete All Stocks from List")), "pmnuDeleteAll1");
-    pmnuAddRow = named(PopupMenu2->addAction(QStringLiteral("Add New Row")), "pmnuAddRow");
-    pmnuDashes = named(PopupMenu2->addAction(QString(37, QLatin1Char('-'))), "pmnuDashes");
-    pmnuSymbol = named(PopupMenu2->addAction(QStringLiteral("Sort by Symbol")), "pmnuSymbol");
-    pmnuSortName = named(PopupMenu2->addAction(QStringLiteral("Sort by Name")), "pmnuSortName");
-    pmnuSortPrice = named(PopupMenu2->addAction(QStringLiteral("Sort by Price")), "pmnuSortPrice");
-    pmnuSortCost = named(PopupMenu2->addAction(QStringLiteral("Sort by Ave. Cost")), "pmnuSortCost");
-    pmnuSortAmt = named(PopupMenu2->addAction(QStringLiteral("Sort by Amount")), "pmnuSortAmt");
-    pmnuprchDate = named(PopupMenu2->addAction(QStringLiteral("Sort by Purchase Date")), "pmnuprchDate");
 }

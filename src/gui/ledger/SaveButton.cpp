@@ -1,40 +1,46 @@
-// The Save button, whose work depends on the tab in front, and the Archived button.
+// The row commands, whose work depends on the tab in front, and the Archived button.
 #include "core/data/Stores.h"
 #include "core/data/TableStore.h"
 #include "gui/app/OptionsTab.h"
 #include "gui/app/Tillwick.h"
 #include "gui/app/Windows.h"
-#include "gui/binding/FieldBinder.h"
 #include "gui/ledger/HistArch.h"
 #include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
+#include "gui/quotes/QuotesTab.h"
 
 #include <QTabWidget>
+
+void TTillwick1::TAddRowBtnClick()
+{
+    if (m_purchases->isShown()) {
+        m_purchases->startTransaction();
+        return;
+    }
+    if (TabControl1->currentWidget() == m_quotes->page() && m_quotes->addHolding() && !MAC2_FLG)
+        m_quotes->showEntryPanel(true);
+}
+
+void TTillwick1::TDelBtnClick()
+{
+    if (m_purchases->isShown())
+        m_purchases->deleteTransaction();
+    else if (m_history->isShown())
+        m_history->deleteHistory();
+    else if (TabControl1->currentWidget() == m_quotes->page())
+        m_quotes->deleteHolding();
+}
 
 void TTillwick1::TSaveBtnClick()
 {
     QWidget *tab = TabControl1->currentWidget();
     // What is typed in an entry box counts even if the box still has the focus.
-    for (FieldBinder *binder : std::as_const(m_entryBinders))
-        binder->commit();
+    m_quotes->commitTyping();
     m_purchases->commitTyping();
-    if (tab == TabItem1) {
+    if (tab == m_quotes->page()) {
         m_purchases->markChart();
-        if (m_stores->holdings()->isEditing()) {
-            const QString symbol = m_stores->holdings()->value(QStringLiteral("Symbol")).toString();
-            if (symbol.isEmpty()) {
-                confirm(QStringLiteral("You cannot Save a Stock Entry without a Valid Symbol."));
-                return;
-            }
-            // A name the user typed is kept; the symbol only stands in for a missing one.
-            if (m_stores->holdings()->value(QStringLiteral("Name")).toString().isEmpty())
-                m_stores->holdings()->setValue(QStringLiteral("Name"), symbol);
-            m_stores->holdings()->post();
-            m_stores->holdings()->write();
-            m_stores->holdings()->close();
-            m_stores->holdings()->open();
-            SetupGrid1();
-        }
+        if (!m_quotes->saveHolding())
+            return;
     }
     if (tab == m_purchases->page() && !m_purchases->saveTransaction())
         return;

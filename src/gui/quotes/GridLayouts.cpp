@@ -6,6 +6,7 @@
 #include "gui/ledger/HistoryTab.h"
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
+#include "gui/quotes/QuotesTab.h"
 
 #include <QMenu>
 
@@ -43,13 +44,13 @@ const std::initializer_list<std::pair<int, const char *>> kSummaryHeaders
         = {{H::AveCost, "Ave Cost"}, {H::PercentDiff, "Percent"}, {H::LastUpdated, "Last Updated"}};
 } // namespace
 
-void TTillwick1::SetupGrid1()
+void layOutHoldingsGrid(StringGrid *grid)
 {
-    if (!apply(StringGrid1, {kKeyColumns, kSummaryHeaders, H::Symbol, H::LastUpdated, 160}))
+    if (!apply(grid, {kKeyColumns, kSummaryHeaders, H::Symbol, H::LastUpdated, 160}))
         return;
     for (int column : {H::Name, H::Quantity, H::Price})
-        StringGrid1->setColumnWidth(column, 100);
-    StringGrid1->setColumnWidth(H::LastUpdated, 160);
+        grid->setColumnWidth(column, 100);
+    grid->setColumnWidth(H::LastUpdated, 160);
 }
 
 void layOutTransactionsGrid(StringGrid *grid, QMenu *transactionMenu)
@@ -75,7 +76,7 @@ void layOutHoldingsSummaryGrid(StringGrid *grid)
 
 void TTillwick1::SetupAllGrids()
 {
-    SetupGrid1();
+    m_quotes->SetupGrid1();
     m_purchases->SetupGrid2();
     m_history->SetupGrid3();
     m_purchases->SetupGrid4();

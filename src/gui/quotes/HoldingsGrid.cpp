@@ -6,14 +6,10 @@
 #include "core/data/TableStore.h"
 #include "core/data/TextHelpers.h"
 #include "core/quotes/HoldingFigures.h"
-#include "gui/accounts/AccountsPane.h"
-#include "gui/app/OptionsTab.h"
-#include "gui/app/Tillwick.h"
 #include "gui/binding/FieldBinder.h"
 #include "gui/binding/StringGrid.h"
-#include "gui/ledger/HistoryTab.h"
-#include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
+#include "gui/quotes/QuotesTab.h"
 #include "gui/seams/MessageBox.h"
 
 #include <QDateTime>
@@ -22,11 +18,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-void TTillwick1::ClientDataSet1NewRecord()
+void QuotesTab::ClientDataSet1NewRecord()
 {
-    TableStore &s = *m_stores->holdings();
-    s.setValue(QStringLiteral("FrstAccountNo"), m_accountsPane->firstAccount());
-    s.setValue(QStringLiteral("AccountNo"), currentAccount());
+    TableStore &s = *m_holdings;
+    s.setValue(QStringLiteral("FrstAccountNo"), m_hooks.firstAccount());
+    s.setValue(QStringLiteral("AccountNo"), m_hooks.currentAccount());
     s.setValue(QStringLiteral("Symbol"), QString(QLatin1String("")));
     s.setValue(QStringLiteral("Name"), QString(QLatin1String("")));
     for (const char *field : {"Quantity", "Price", "Extension", "AveCost", "Difference", "PercentDiff"})
@@ -35,9 +31,9 @@ void TTillwick1::ClientDataSet1NewRecord()
     ADD_FLG = true;
 }
 
-void TTillwick1::ClientDataSet1BeforePost()
+void QuotesTab::ClientDataSet1BeforePost()
 {
-    TableStore &s = *m_stores->holdings();
+    TableStore &s = *m_holdings;
     for (const char *field : {"Quantity", "Price", "Extension"}) {
         if (s.value(QLatin1String(field)).isNull())
             s.setValue(QLatin1String(field), 0.0);
@@ -57,225 +53,225 @@ void TTillwick1::ClientDataSet1BeforePost()
     s.setValue(QStringLiteral("LastUpdated"), QDateTime::currentDateTime());
 }
 
-void TTillwick1::StringGrid1Click()
+void QuotesTab::ClientDataSet1AfterPost()
 {
-    statusFollowsHolding(*m_stores->holdings());
-    if (!FIRSTTIME_FLG && TQuoteBtn->isEnabled() && !SKIP_FLG && StringGrid1->currentIndex().row() >= 0)
-        FOCUSEDCONTROL = QStringLiteral("StringGrid1");
+    if (ADD_FLG)
+        m_hooks.holdingAdded();
+    ADD_FLG = false;
 }
 
-void TTillwick1::StringGrid1CellClick(int Column)
+void QuotesTab::StringGrid1Click()
+{
+    m_hooks.statusFollowsHolding(*m_holdings);
+    if (!m_hooks.starting() && m_hooks.mayFocusGrid() && StringGrid1->currentIndex().row() >= 0)
+        m_hooks.gridFocused();
+}
+
+void QuotesTab::StringGrid1CellClick(int Column)
 {
     if (Column == HoldingColumn::Price)
-        WKTOTAL1 = numberAt(*m_stores->holdings(), StringGrid1->currentIndex().row(), u"Extension");
+        WKTOTAL1 = numberAt(*m_holdings, StringGrid1->currentIndex().row(), u"Extension");
 }
 
-void TTillwick1::StringGrid1EditingDone(int ACol, int ARow)
+void QuotesTab::StringGrid1EditingDone(int ACol, int ARow)
 {
     if (ACol == HoldingColumn::Quantity || ACol == HoldingColumn::Price) {
-        const double quantity = numberAt(*m_stores->holdings(), ARow, u"Quantity");
+        const double quantity = numberAt(*m_holdings, ARow, u"Quantity");
         if (ACol == HoldingColumn::Price)
-            WKTOTAL2 = quantity * numberAt(*m_stores->holdings(), ARow, u"Price");
-        CalcAccountTotals(currentAccount());
-        if (m_options->historyOnQuote())
-            m_history->AddHistoryRecord();
+            WKTOTAL2 = quantity * numberAt(*m_holdings, ARow, u"Price");
+        CalcAccountTotals(m_hooks.currentAccount());
+        m_hooks.priceEdited();
     }
     SAVETOFILE_FLG = true;
 }
 
-void TTillwick1::StringGrid1DragDrop(QWidget *panel, const QPoint &at)
+void QuotesTab::StringGrid1DragDrop(QWidget *panel, const QPoint &at)
 {
     const QPoint topLeft = StringGrid1->viewport()->mapTo(panel->parentWidget(), at);
     panel->move(topLeft);
 }
 
-void TTillwick1::TAddRowBtnClick()
+bool QuotesTab::addHolding()
 {
-    if (refusedDuringQuoteRun())
-        return;
-    if (m_purchases->isShown()) {
-        m_purchases->startTransaction();
-        return;
-    }
-    if (TabControl1->currentWidget() != TabItem1)
-        return;
+    const QString account = m_hooks.currentAccount();
     // A tab change enables every button; a holding without an account would show nowhere.
-    if (currentAccount().isEmpty()) {
+    if (account.isEmpty()) {
+        MessageBox::warning(dialogParent(),
+                            tr("Tillwick"),
+                            tr("Add or choose an account first: a holding belongs to one."));
+        return false;
+    }
+    if (m_hooks.isUnsavedAccount(account)) {
         MessageBox::warning(
-                this, tr("Tillwick"), tr("Add or choose an account first: a holding belongs to one."));
-        return;
+                dialogParent(), tr("Tillwick"), tr("Save the account first, then add rows to it."));
+        return false;
     }
-    if (m_accountsPane->isUnsavedAccount(currentAccount())) {
-        MessageBox::warning(this, tr("Tillwick"), tr("Save the account first, then add rows to it."));
-        return;
+    if (!m_holdings->append()) {
+        MessageBox::warning(dialogParent(), tr("Tillwick"), m_holdings->lastError());
+        return false;
     }
-    if (!m_stores->holdings()->append()) {
-        MessageBox::warning(this, tr("Tillwick"), m_stores->holdings()->lastError());
-        return;
-    }
-    if (!MAC2_FLG) {
-        Panel6->show();
-        Panel6->raise();
-        Panel6->setProperty("tag", 1);
-        Edit8->setFocus();
-    }
+    return true;
 }
 
-void TTillwick1::QuoteInputExitBtnClick()
+void QuotesTab::QuoteInputExitBtnClick()
 {
     // What is typed in a box counts even if the box still has the focus.
-    for (FieldBinder *binder : {m_edit8Binder, m_edit9Binder, m_edit10Binder})
-        binder->commit();
+    commitTyping();
     Panel6->hide();
     Panel6->setProperty("tag", 0);
-    if (!m_stores->holdings()->isEditing())
+    if (!m_holdings->isEditing())
         return;
-    m_stores->holdings()->post();
-    m_stores->holdings()->write();
-    m_stores->holdingsView()->close();
-    OpenDataFile();
+    m_holdings->post();
+    m_holdings->write();
+    m_stores.holdingsView()->close();
+    m_hooks.reopenHoldings();
 }
 
-void TTillwick1::TUpBtnClick()
+bool QuotesTab::saveHolding()
 {
-    if (m_stores->holdings()->recNo() > 0)
-        m_stores->holdings()->prior();
+    if (!m_holdings->isEditing())
+        return true;
+    const QString symbol = m_holdings->value(QStringLiteral("Symbol")).toString();
+    if (symbol.isEmpty()) {
+        m_hooks.confirm(QStringLiteral("You cannot Save a Stock Entry without a Valid Symbol."));
+        return false;
+    }
+    // A name the user typed is kept; the symbol only stands in for a missing one.
+    if (m_holdings->value(QStringLiteral("Name")).toString().isEmpty())
+        m_holdings->setValue(QStringLiteral("Name"), symbol);
+    m_holdings->post();
+    m_holdings->write();
+    m_holdings->close();
+    m_holdings->open();
+    SetupGrid1();
+    return true;
 }
 
-void TTillwick1::TDwnBtnClick()
+void QuotesTab::TUpBtnClick()
 {
-    if (!m_stores->holdings()->eof())
-        m_stores->holdings()->next();
+    if (m_holdings->recNo() > 0)
+        m_holdings->prior();
 }
 
-void TTillwick1::sortHoldings(const QString &order)
+void QuotesTab::TDwnBtnClick()
 {
-    if (refusedDuringQuoteRun())
-        return;
-    m_stores->holdings()->close();
-    m_stores->holdings()->setIndexFieldNames(order);
-    m_stores->holdings()->open();
+    if (!m_holdings->eof())
+        m_holdings->next();
+}
+
+void QuotesTab::sortHoldings(const QString &order)
+{
+    m_holdings->close();
+    m_holdings->setIndexFieldNames(order);
+    m_holdings->open();
     SetupGrid1();
 }
 
-void TTillwick1::pmnuSymbolClick()
+void QuotesTab::pmnuSymbolClick()
 {
     sortHoldings(QStringLiteral("AccountNo;Symbol"));
 }
 
-void TTillwick1::pmnuSortNameClick()
+void QuotesTab::pmnuSortNameClick()
 {
     sortHoldings(QStringLiteral("AccountNo;Name"));
 }
 
-void TTillwick1::pmnuSortPriceClick()
+void QuotesTab::pmnuSortPriceClick()
 {
     sortHoldings(QStringLiteral("AccountNo;Price"));
 }
 
-void TTillwick1::pmnuSortCostClick()
+void QuotesTab::pmnuSortCostClick()
 {
     sortHoldings(QStringLiteral("AccountNo;AveCost"));
 }
 
-void TTillwick1::pmnuSortAmtClick()
+void QuotesTab::pmnuSortAmtClick()
 {
     sortHoldings(QStringLiteral("AccountNo;Extension"));
 }
 
-void TTillwick1::pmnuprchDateClick()
+void QuotesTab::pmnuprchDateClick()
 {
     sortHoldings(QStringLiteral("AccountNo;LastUpdated"));
 }
 
-void TTillwick1::TSortBtnClick()
+void QuotesTab::TSortBtnClick()
 {
-    const QString order = m_stores->holdings()->indexFieldNames() == QLatin1String("AccountNo;Name")
+    const QString order = m_holdings->indexFieldNames() == QLatin1String("AccountNo;Name")
                                   ? QStringLiteral("AccountNo;Symbol")
                                   : QStringLiteral("AccountNo;Name");
-    m_stores->holdings()->setIndexFieldNames(order);
-    m_stores->holdingsView()->setIndexFieldNames(order);
-    SetupAllGrids();
+    m_holdings->setIndexFieldNames(order);
+    m_stores.holdingsView()->setIndexFieldNames(order);
+    m_hooks.layOutGrids();
 }
 
-void TTillwick1::TDelBtnClick()
+void QuotesTab::deleteHolding()
 {
-    if (refusedDuringQuoteRun())
-        return;
-    if (m_purchases->isShown()) {
-        m_purchases->deleteTransaction();
+    if (m_holdings->recordCount() == 0) {
+        m_hooks.deleteAccount();
         return;
     }
-    if (m_history->isShown()) {
-        m_history->deleteHistory();
-        return;
-    }
-    if (TabControl1->currentWidget() != TabItem1)
-        return;
-    if (m_stores->holdings()->recordCount() == 0) {
-        m_accountsPane->pmnuDeleteClick();
-        return;
-    }
-    const QVariant symbol = m_stores->holdings()->value(QStringLiteral("Symbol"));
-    const QVariant name = m_stores->holdings()->value(QStringLiteral("Name"));
+    const QVariant symbol = m_holdings->value(QStringLiteral("Symbol"));
+    const QVariant name = m_holdings->value(QStringLiteral("Name"));
     const QString holding = symbol.isNull() || name.isNull()
                                     ? QString()
                                     : symbol.toString() + QStringLiteral(" - ") + name.toString();
     // Its transactions and history go with it, or a new holding of the symbol would take them in;
     // while another holding of the symbol stays in the account, they are that one's too.
-    const QString account = m_stores->holdings()->value(QStringLiteral("AccountNo")).toString();
+    const QString account = m_holdings->value(QStringLiteral("AccountNo")).toString();
     QStringList records;
     if (holdingCount(account, symbol.toString()) == 1)
         records << holdingFilter(account, symbol.toString());
-    if (!confirm(QStringLiteral("Do You want to Delete: ") + holding
-                 + QStringLiteral(" from the Stock List ?") + recordsGoingWith(records, false)))
+    if (!m_hooks.confirm(QStringLiteral("Do You want to Delete: ") + holding
+                         + QStringLiteral(" from the Stock List ?") + recordsGoingWith(records, false)))
         return;
-    m_stores->holdings()->remove();
-    m_stores->holdings()->write();
+    m_holdings->remove();
+    m_holdings->write();
     removeRecords(records);
 }
 
-void TTillwick1::pmnuDeleteAll1Click()
+void QuotesTab::pmnuDeleteAll1Click()
 {
-    if (refusedDuringQuoteRun())
-        return;
-    const QString first = m_stores->holdings()->recordCount() > 0
-                                  ? m_stores->holdings()->value(QStringLiteral("FrstAccountNo")).toString()
+    const QString first = m_holdings->recordCount() > 0
+                                  ? m_holdings->value(QStringLiteral("FrstAccountNo")).toString()
                                   : QString();
     // Every holding of the account goes, and with them every record the account has.
     QStringList records;
-    const int accountField = m_stores->holdings()->fieldIndex(u"AccountNo");
-    for (int row = 0; row < m_stores->holdings()->rowsShown(); ++row) {
-        const QString account = accountFilter(m_stores->holdings()->valueAt(row, accountField).toString());
+    const int accountField = m_holdings->fieldIndex(u"AccountNo");
+    for (int row = 0; row < m_holdings->rowsShown(); ++row) {
+        const QString account = accountFilter(m_holdings->valueAt(row, accountField).toString());
         if (!records.contains(account))
             records << account;
     }
-    if (!confirm(QStringLiteral("Do You want to Delete All Stocks from: ") + first
-                 + QStringLiteral(" in the Account ?") + recordsGoingWith(records, true)))
+    if (!m_hooks.confirm(QStringLiteral("Do You want to Delete All Stocks from: ") + first
+                         + QStringLiteral(" in the Account ?") + recordsGoingWith(records, true)))
         return;
-    m_stores->holdings()->first();
-    m_stores->holdings()->removeShown();
-    m_stores->holdings()->write();
+    m_holdings->first();
+    m_holdings->removeShown();
+    m_holdings->write();
     removeRecords(records);
 }
 
-int TTillwick1::holdingCount(const QString &account, const QString &symbol) const
+int QuotesTab::holdingCount(const QString &account, const QString &symbol) const
 {
-    const int accountField = m_stores->holdings()->fieldIndex(u"AccountNo");
-    const int symbolField = m_stores->holdings()->fieldIndex(u"Symbol");
+    const int accountField = m_holdings->fieldIndex(u"AccountNo");
+    const int symbolField = m_holdings->fieldIndex(u"Symbol");
     int holdings = 0;
-    for (int row = 0; row < m_stores->holdings()->rowsShown(); ++row) {
-        holdings += m_stores->holdings()->valueAt(row, accountField).toString() == account
-                    && m_stores->holdings()->valueAt(row, symbolField).toString() == symbol;
+    for (int row = 0; row < m_holdings->rowsShown(); ++row) {
+        holdings += m_holdings->valueAt(row, accountField).toString() == account
+                    && m_holdings->valueAt(row, symbolField).toString() == symbol;
     }
     return holdings;
 }
 
-QString TTillwick1::recordsGoingWith(const QStringList &keys, bool several)
+QString QuotesTab::recordsGoingWith(const QStringList &keys, bool several)
 {
     const int transactions
-            = RowsByKey(transactionFields(), paths().tablePath(TableFileName::Purchases)).count(keys);
-    const int history = RowsByKey(historyFields(), paths().tablePath(TableFileName::History)).count(keys);
+            = RowsByKey(transactionFields(), m_hooks.paths().tablePath(TableFileName::Purchases)).count(keys);
+    const int history
+            = RowsByKey(historyFields(), m_hooks.paths().tablePath(TableFileName::History)).count(keys);
     if (transactions == 0 && history == 0)
         return {};
     const QString records
@@ -287,9 +283,9 @@ QString TTillwick1::recordsGoingWith(const QStringList &keys, bool several)
                      .arg(records);
 }
 
-void TTillwick1::removeRecords(const QStringList &keys)
+void QuotesTab::removeRecords(const QStringList &keys)
 {
     // A write that fails is told where every failed write is.
-    RowsByKey(transactionFields(), paths().tablePath(TableFileName::Purchases)).remove(keys);
-    RowsByKey(historyFields(), paths().tablePath(TableFileName::History)).remove(keys);
+    RowsByKey(transactionFields(), m_hooks.paths().tablePath(TableFileName::Purchases)).remove(keys);
+    RowsByKey(historyFields(), m_hooks.paths().tablePath(TableFileName::History)).remove(keys);
 }

@@ -16,6 +16,7 @@
 #include "gui/ledger/PurchasesTab.h"
 #include "gui/quotes/GridColumns.h"
 #include "gui/quotes/QuoteRun.h"
+#include "gui/quotes/QuotesTab.h"
 #include "gui/quotes/Rename.h"
 
 #include <QLabel>
@@ -24,35 +25,43 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-void TTillwick1::setQuoteControlsEnabled(bool enabled)
+void TTillwick1::lockForQuotes(bool locked)
 {
-    // The commands, so their menu entries are refused with their buttons.
-    setCommandsEnabled({TNewBtn,
-                        TSaveBtn,
-                        TAddRowBtn,
-                        TDelBtn,
-                        TUpBtn,
-                        TDwnBtn,
-                        TPrintBtn,
-                        TMergeBtn,
-                        TRenameBtn,
-                        TMenuBtn,
-                        TTotalBtn,
-                        TClcAveCst,
-                        TSortBtn,
-                        TSinglQtBtn,
-                        TAllQtBtn},
-                       enabled);
-    TabControl1->setEnabled(enabled);
-    m_accountsPane->tree()->setEnabled(enabled);
-}
-
-bool TTillwick1::refusedDuringQuoteRun()
-{
-    if (!quoteBusy())
-        return false;
-    StatusBar1->showMessage(tr("The holdings cannot be changed while quotes are retrieved."), 4000);
-    return true;
+    const bool isLocked = !m_commandsBeforeLock.isEmpty();
+    if (locked == isLocked)
+        return;
+    // The commands, so their menu entries are refused with their buttons; each comes back as it
+    // was before the lock.
+    const QAbstractButton *const commands[] = {TNewBtn,
+                                               TSaveBtn,
+                                               TAddRowBtn,
+                                               TDelBtn,
+                                               TUpBtn,
+                                               TDwnBtn,
+                                               TPrintBtn,
+                                               TMergeBtn,
+                                               TRenameBtn,
+                                               TMenuBtn,
+                                               TTotalBtn,
+                                               TClcAveCst,
+                                               TSortBtn,
+                                               TSinglQtBtn,
+                                               TAllQtBtn};
+    for (const QAbstractButton *button : commands) {
+        QAction *action = command(button);
+        if (locked) {
+            m_commandsBeforeLock.insert(action, action->isEnabled());
+            action->setEnabled(false);
+        } else {
+            action->setEnabled(m_commandsBeforeLock.value(action, true));
+        }
+    }
+    if (!locked)
+        m_commandsBeforeLock.clear();
+    TabControl1->setEnabled(!locked);
+    m_accountsPane->tree()->setEnabled(!locked);
+    m_quotes->setLocked(locked);
+    m_purchases->setTransactionsReadOnly(locked);
 }
 
 void TTillwick1::TQuoteBtnClick()
@@ -68,8 +77,41 @@ void TTillwick1::TQuoteBtnClick()
 
 void TTillwick1::quoteAccount()
 {
-    auto *run = new QuoteRun(this);
+    const QString account = currentAccount();
+    QuoteRun::Hooks hooks;
+    hooks.begin = [this, account] {
+        // All Quotes tells of every account's misses at its end.
+        if (!ALLQUOTES_FLG)
+            m_unpricedSymbols.clear();
+        forgetUnpricedNote();
+        beginQuoteRun();
+        m_runWasMaximized = showAccountForQuotes(account);
+    };
+    hooks.answered = [this](const QuoteLookupResult &result) {
+        keepQuoteResponse(result);
+    };
+    hooks.unpriced = [this](const QString &symbol) {
+        m_unpricedSymbols << symbol;
+        noteUnpriced(*m_stores->holdings());
+    };
+    hooks.priceTaken = [this] {
+        if (m_options->historyOnQuote())
+            m_history->AddHistoryRecord();
+    };
+    hooks.end = [this, account] {
+        endQuoteRun(account);
+        showAccountAfterQuotes(account, m_runWasMaximized);
+    };
+    auto *run = new QuoteRun(*m_quotes,
+                             *m_stores->holdings(),
+                             m_postWriter,
+                             NetHTTP1,
+                             m_quoteConcurrency,
+                             std::move(hooks),
+                             this);
     m_quoteRun = run;
+    // Done with its end steps, the run no longer holds the window busy, before a next one starts.
+    connect(run, &QuoteRun::finished, this, [this] { m_quoteRun = nullptr; });
     if (m_allQuotesNext >= 0)
         connect(run, &QuoteRun::finished, this, &TTillwick1::quoteNextAccount);
     run->start();
@@ -79,7 +121,7 @@ void TTillwick1::TAllQtBtnClick()
 {
     if (quoteBusy())
         return;
-    WKTOTAL4 = 0;
+    m_quotes->resetRunningTotal();
     m_unpricedSymbols.clear();
     m_accountsPane->pmnuCollapseClick();
     ALLQUOTES_FLG = true;
@@ -139,7 +181,7 @@ void TTillwick1::Timer1Timer()
 
 void TTillwick1::TSinglQtBtnClick()
 {
-    const int row = StringGrid1->currentIndex().row();
+    const int row = m_quotes->currentRow();
     if (row < 0 || quoteBusy())
         return;
     TableStore &s = *m_stores->holdings();
@@ -150,10 +192,11 @@ void TTillwick1::TSinglQtBtnClick()
     const QVariant id = s.value(QStringLiteral("ID"));
     const QString symbol = s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
     const double oldPrice = numberAt(s, row, u"Price");
-    WKTOTAL1 = numberAt(s, row, u"Extension");
+    m_quotes->setTotals(numberAt(s, row, u"Extension"), m_quotes->totalAfter());
     SRCHMUTFD1 = lastPriceMarker();
 
     m_singleQuoteRunning = true;
+    lockForQuotes(true);
     auto *lookup = new PriceLookup(NetHTTP1, quoteBaseUrl(), symbol, this);
     connect(lookup,
             &PriceLookup::finished,
@@ -161,6 +204,7 @@ void TTillwick1::TSinglQtBtnClick()
             [this, lookup, id, oldPrice](const QuoteLookupResult &result) {
                 lookup->deleteLater();
                 m_singleQuoteRunning = false;
+                lockForQuotes(false);
                 singleQuoteArrived(id, oldPrice, result);
             });
     lookup->start();
@@ -187,21 +231,8 @@ void TTillwick1::singleQuoteArrived(const QVariant &id, double oldPrice, const Q
         if (m_options->historyOnQuote())
             m_history->AddHistoryRecord();
     }
-    const int at = s.recNo();
-    const auto text = [this, at](int column) {
-        return StringGrid1->shownText(at, column);
-    };
-    WKTOTAL2 = numberAt(s, at, u"Extension");
-    Label5->setText(text(HoldingColumn::Symbol) + QStringLiteral(" - ") + text(HoldingColumn::Name));
-    Label10->setText(text(HoldingColumn::Quantity) + QStringLiteral(" x ") + text(HoldingColumn::Price)
-                     + QStringLiteral(" = ") + text(HoldingColumn::Extension));
-    Label11->setText(text(HoldingColumn::Extension) + QStringLiteral(" - ") + text(HoldingColumn::Quantity)
-                     + QStringLiteral(" x ") + text(HoldingColumn::AveCost).left(8) + QStringLiteral(" = ")
-                     + text(HoldingColumn::Difference).left(8));
-    CalcAccountTotals(currentAccount());
+    m_quotes->showSingleQuote(s.recNo());
     noteUnpriced(s);
-    StringGrid1->setReadOnly(false);
-    m_purchases->setTransactionsReadOnly(false);
 }
 
 void TTillwick1::noteUnpriced(const TableStore &store)
@@ -229,9 +260,10 @@ TReName1 *TTillwick1::createNameWindow()
     hooks.retrieving = [this](bool on) {
         TQuoteBtn->setEnabled(!on);
         setRetrievingNames(on);
+        lockForQuotes(on);
     };
     hooks.cellText = [this](int row, int column) {
-        return StringGrid1->shownText(row, column);
+        return m_quotes->shownText(row, column);
     };
     hooks.answered = [this](const HttpResult &answer) {
         LRESPONSE = answer;

@@ -9,10 +9,13 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
+class HttpClient;
 class QuotePrefetcher;
-class TTillwick1;
+class QuotesTab;
+class TableStore;
 
 // One quote run over the current account, driven by its answers: it asks for the prices of the
 // holdings the grid shows, a few pages ahead, and posts each as its answer comes, in the grid's
@@ -23,10 +26,26 @@ class QuoteRun : public QObject
     Q_OBJECT
 
 public:
-    explicit QuoteRun(TTillwick1 *window);
+    // What the run asks of the window around it.
+    struct Hooks
+    {
+        std::function<void()> begin; // the window's start steps: the account shown for the run
+        std::function<void(const QuoteLookupResult &)> answered; // each answer, kept for a look
+        std::function<void(const QString &symbol)> unpriced;     // a page without a price
+        std::function<void()> priceTaken;                        // a price was posted
+        std::function<void()> end; // the window's end steps, after the last answer or a stop
+    };
+
+    QuoteRun(QuotesTab &tab,
+             TableStore &holdings,
+             PostWriter *postWriter,
+             HttpClient *http,
+             int concurrency,
+             Hooks hooks,
+             QObject *parent);
     ~QuoteRun() override;
 
-    // The window's start steps and the first requests; an account without holdings ends at once.
+    // The start steps and the first requests; an account without holdings ends at once.
     void start();
     // STOP: the holding in hand is finished when its answer comes, then the run ends with its
     // end steps and the requests still in flight are given up.
@@ -42,12 +61,13 @@ private:
     void showHolding(int index); // the one whose answer is awaited
     void end();
 
-    TTillwick1 *m_window;
+    QuotesTab &m_tab;
+    TableStore &m_holdings;
+    PostWriter *m_postWriter;
+    Hooks m_hooks;
     QuotePrefetcher *m_prefetcher;
     // Every holding is posted as its price comes; the run writes them once at its end.
     std::optional<PostWriter::Batch> m_batch;
-    QString m_account;
-    bool m_wasMaximized = false;
     // Taken at the start: posting a new price may reorder the holdings (sorted by price).
     QList<QVariant> m_ids;
     QStringList m_symbols; // lower case, as the quote pages are asked for them
