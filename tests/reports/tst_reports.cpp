@@ -911,6 +911,7 @@ void TestReports::cancelLeavesNoFile()
     for (int i = 0; i < 60; ++i)
         rows << holding(QStringLiteral("C%1").arg(i), 1, 1, 1);
     seed(app, {{}, rows, {}, {}});
+    PrntPrmt1->PROGRESS_DELAY = 0; // the progress window shows at once, with its Cancel
     const auto cancelSoon = [] {
         QTimer::singleShot(0, [] {
             auto *progress = PrntPrmt1->findChild<QProgressDialog *>();

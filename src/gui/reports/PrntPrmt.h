@@ -3,6 +3,7 @@
 #include "core/reports/ReportColumns.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 
@@ -182,5 +183,6 @@ private:
     bool m_cancelled = false;
     QString m_error;
     QProgressDialog *m_progress = nullptr;
+    QElapsedTimer m_progressClock; // since the report started
     qint64 m_lastEvents = 0;
 };

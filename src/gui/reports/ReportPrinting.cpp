@@ -277,6 +277,8 @@ void TPrntPrmt1::startProgress(Report report, int holdings)
     m_progress->setAutoClose(false);
     connect(m_progress, &QProgressDialog::canceled, this, [this] { m_cancelled = true; });
     m_progress->setValue(0);
+    m_progressClock.start();
+    m_lastEvents = 0;
 }
 
 void TPrntPrmt1::endProgress()
@@ -288,20 +290,22 @@ void TPrntPrmt1::endProgress()
     m_progress = nullptr;
 }
 
-// Between lines: now and then the progress moves and window events run, so Cancel can act.
+// Between lines: now and then the progress moves. Once its modal window shows, the window's events
+// run, so Cancel can act; before that no other handler runs in the middle of a report.
 bool TPrntPrmt1::tick(int holding, int holdings)
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    const qint64 now = clock.elapsed();
+    if (!m_progress)
+        return !m_cancelled;
+    const qint64 now = m_progressClock.elapsed();
     if (m_lastEvents == 0 || now - m_lastEvents >= 50) {
         m_lastEvents = std::max<qint64>(now, 1);
-        if (m_progress) {
-            m_progress->setLabelText(tr("Holding %1 of %2").arg(holding + 1).arg(holdings));
-            m_progress->setValue(holding);
-        }
-        QCoreApplication::processEvents();
+        m_progress->setLabelText(tr("Holding %1 of %2").arg(holding + 1).arg(holdings));
+        m_progress->setValue(holding);
+        // One holding's many records leave the value as it is: the window shows all the same.
+        if (!m_progress->isVisible() && now >= PROGRESS_DELAY)
+            m_progress->show();
+        if (m_progress->isVisible())
+            QCoreApplication::processEvents();
         if (m_progress && m_progress->wasCanceled())
             m_cancelled = true;
     }
