@@ -62,6 +62,7 @@ private slots:
     void numberOfAnotherAccountAsksFirst();
     void editingKeepsTheStoredFields();
     void unsavedNewAccountTakesNoHoldings();
+    void newAccountOnFirstStartMakesOneLine();
 };
 
 void TestAccountSave::numberOfAnotherAccountAsksFirst_data()
@@ -190,6 +191,22 @@ void TestAccountSave::unsavedNewAccountTakesNoHoldings()
         owners << row.value(QStringLiteral("AccountNo")).toString();
     owners.sort();
     QCOMPARE(owners, QStringList({kBroker, kSavings, QStringLiteral("3003")}));
+}
+
+// A first start already offers a "New Account" line; New Account does not add a second one that
+// would stay behind once the account is saved.
+void TestAccountSave::newAccountOnFirstStartMakesOneLine()
+{
+    AppSession app;
+    app.start();
+    QCOMPARE(topLines(), QStringList{QStringLiteral("New Account")});
+    QTest::mouseClick(control<QPushButton>("TNewBtn"), Qt::LeftButton);
+    QCOMPARE(topLines(), QStringList{QStringLiteral("New Account")});
+    fillPanel(kBroker, QStringLiteral("Brokerage"), QString());
+    QTest::mouseClick(control<QPushButton>("PSaveBtn"), Qt::LeftButton);
+    QCOMPARE(topLines().size(), 1);
+    QVERIFY(topLines().constFirst().startsWith(kBroker));
+    QCOMPARE(accountsOnDisk(app).keys(), QStringList{kBroker});
 }
 
 QTEST_MAIN(TestAccountSave)

@@ -268,7 +268,9 @@ void AccountsPane::StartNewAccount()
     m_editedAccount.clear();
     Panel1->show();
     Panel1->raise();
-    keyedLine(new QTreeWidgetItem(TreeView1, {kNewAccountLine}), kNewAccountLine);
+    // One unsaved account at a time: a second line would stay behind once the first is saved.
+    if (FindAccountLine(kNewAccountLine) < 0)
+        keyedLine(new QTreeWidgetItem(TreeView1, {kNewAccountLine}), kNewAccountLine);
     Edit1->setFocus();
 }
 
