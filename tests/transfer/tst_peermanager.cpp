@@ -3,8 +3,8 @@
 // clients (resets, silence, floods, refused names), and a copy that shuts down.
 #include "core/transfer/PeerManager.h"
 #include "core/transfer/PeerWire.h"
+#include "support/PeerCalls.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
@@ -105,8 +105,7 @@ const RemoteManager *byText(const QList<RemoteManager> &list, const QString &tex
 bool pair(PeerManager &m, const RemoteManager &other)
 {
     QSignalSpy listed(&m, &PeerManager::endProfilesDiscovery);
-    m.pairManager(other);
-    return listed.wait(2000);
+    return pairManagerNow(m, other) && !listed.isEmpty();
 }
 
 // A TLS connection to a copy that says nothing yet; with an identity, it shows that certificate.
@@ -192,12 +191,9 @@ bool send(Peer &from,
           const QString &description = QStringLiteral("FileSummary.cds2"))
 {
     const RemoteProfile to = from.manager->remoteProfiles().value(0);
-    if (!from.manager->connectProfile(to))
+    if (!connectNow(*from.manager, to))
         return false;
-    QByteArray copy = bytes;
-    QBuffer stream(&copy);
-    stream.open(QIODevice::ReadOnly);
-    const bool sent = from.manager->sendStream(to, description, stream);
+    const bool sent = sendNow(*from.manager, to, description, bytes);
     from.manager->disconnectProfile(to);
     return sent;
 }
@@ -337,13 +333,11 @@ void TestPeerManager::streamArrivesWhole()
     QVERIFY(b.manager->setEnabled(true));
     QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
     const RemoteProfile to = a.manager->remoteProfiles().value(0);
-    QVERIFY(a.manager->connectProfile(to));
+    QVERIFY(connectNow(*a.manager, to));
 
     QByteArray bytes(3 * 1024 * 1024 + 17, '\0'); // more than a block, not a whole number of them
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    QBuffer stream(&bytes);
-    QVERIFY(stream.open(QIODevice::ReadOnly));
-    QVERIFY2(a.manager->sendStream(to, QStringLiteral("FileSummary.cds2"), stream),
+    QVERIFY2(sendNow(*a.manager, to, QStringLiteral("FileSummary.cds2"), bytes),
              qPrintable(a.manager->errorString()));
     QTRY_COMPARE(b.received.size(), 1);
     QCOMPARE(b.received.at(0).hint, QStringLiteral("FileSummary.cds2"));

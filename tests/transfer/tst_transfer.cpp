@@ -11,10 +11,10 @@
 #include "gui/seams/MessageBox.h"
 #include "gui/transfer/TransferPanel.h"
 #include "support/AppSession.h"
+#include "support/PeerCalls.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -88,10 +88,10 @@ struct Sender
     // Found, and paired by the code: the window's user answers Yes.
     bool pairWithWindow()
     {
-        if (!findWindow() || !manager->connectProfile(window))
+        if (!findWindow() || !connectNow(*manager, window))
             return false;
         MessageBox::setNextAnswer(QMessageBox::Yes);
-        const bool paired = manager->pairProfile(window);
+        const bool paired = pairNow(*manager, window);
         manager->disconnectProfile(window);
         return paired;
     }
@@ -105,12 +105,11 @@ struct Sender
         if (!found.wait(5000))
             return false;
         const auto managers = found.at(0).at(0).value<QList<RemoteManager>>();
-        QSignalSpy listed(manager.get(), &PeerManager::endProfilesDiscovery);
         for (const RemoteManager &m : managers) {
-            if (m.copyId == control<PeerManager>("TethMangr1")->copyId())
-                manager->pairManager(m);
+            if (m.copyId == control<PeerManager>("TethMangr1")->copyId() && !pairManagerNow(*manager, m))
+                return false;
         }
-        if (!listed.wait(3000) || manager->remoteProfiles().isEmpty())
+        if (manager->remoteProfiles().isEmpty())
             return false;
         window = manager->remoteProfiles().at(0);
         return true;
@@ -119,12 +118,9 @@ struct Sender
     // Each stream over a connection of its own, as the program sends.
     bool send(const QString &hint, const QByteArray &bytes)
     {
-        if (!manager->connectProfile(window))
+        if (!connectNow(*manager, window))
             return false;
-        QByteArray copy = bytes;
-        QBuffer stream(&copy);
-        stream.open(QIODevice::ReadOnly);
-        const bool sent = manager->sendStream(window, hint, stream);
+        const bool sent = sendNow(*manager, window, hint, bytes);
         manager->disconnectProfile(window);
         return sent;
     }
