@@ -174,6 +174,14 @@ struct Copy
         manager.setProfileText(profile);
         manager.setPassword(kPassword);
         manager.setDiscoveryTime(300);
+        // Both users say the code matches.
+        QObject::connect(&manager,
+                         &PeerManager::confirmPairing,
+                         &manager,
+                         [](const QString &, const QString &, bool *yes) { *yes = true; });
+        QObject::connect(&manager, &PeerManager::pairingRequested, &manager, [this](quint64 ticket) {
+            manager.answerPairing(ticket, true);
+        });
     }
 };
 
@@ -199,8 +207,20 @@ std::optional<RemoteProfile> pairWith(Copy &sender, const QByteArray &receiverId
             return std::nullopt;
     }
     for (const RemoteProfile &p : sender.manager.remoteProfiles()) {
-        if (p.copyId == receiverId)
-            return p;
+        if (p.copyId != receiverId)
+            continue;
+        // Paired by the code before the clock starts.
+        const bool paired = endsWell(sender.manager,
+                                     &PeerManager::profileConnected,
+                                     receiverId,
+                                     [&] { return sender.manager.connectProfile(p); })
+                            && endsWell(sender.manager, &PeerManager::profilePaired, receiverId, [&] {
+                                   return sender.manager.pairProfile(p);
+                               });
+        sender.manager.disconnectProfile(p);
+        if (!paired)
+            std::fprintf(stderr, "pairing: %s\n", qPrintable(sender.manager.errorString()));
+        return paired ? std::optional<RemoteProfile>(p) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -268,6 +288,7 @@ bool windowReceives(const QString &from, Copy &sender, Watch &watch)
     startWindows();
     Tillwick1->transfer()->setStartNewCopy([] {});
     QObject context;
+    MessageBox::setNextAnswer(QMessageBox::Yes); // the window's user confirms the code
     const std::optional<RemoteProfile> peer
             = pairWith(sender, Tillwick1->findChild<PeerManager *>(kManagerText)->copyId(), context);
     const int asked = MessageBox::askedCount();
