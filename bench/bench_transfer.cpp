@@ -111,6 +111,22 @@ bool runUntil(Done done)
     return done();
 }
 
+// Starts a call of the manager and runs the event loop until its end for copyId; whether it went well.
+template<typename Start>
+bool endsWell(PeerManager &manager,
+              void (PeerManager::*signal)(const QByteArray &, bool),
+              const QByteArray &copyId,
+              Start start)
+{
+    std::optional<bool> ok;
+    QObject context;
+    QObject::connect(&manager, signal, &context, [&](const QByteArray &id, bool good) {
+        if (id == copyId && !ok)
+            ok = good;
+    });
+    return start() && runUntil([&] { return ok.has_value(); }) && *ok;
+}
+
 // total bytes from one socket to the other, a block at a time, as fast as TLS carries them.
 bool bareTls(qint64 total, const PeerIdentity &client, const PeerIdentity &serverIdentity, Watch &watch)
 {
@@ -158,6 +174,14 @@ struct Copy
         manager.setProfileText(profile);
         manager.setPassword(kPassword);
         manager.setDiscoveryTime(300);
+        // Both users say the code matches.
+        QObject::connect(&manager,
+                         &PeerManager::confirmPairing,
+                         &manager,
+                         [](const QString &, const QString &, bool *yes) { *yes = true; });
+        QObject::connect(&manager, &PeerManager::pairingRequested, &manager, [this](quint64 ticket) {
+            manager.answerPairing(ticket, true);
+        });
     }
 };
 
@@ -177,12 +201,26 @@ std::optional<RemoteProfile> pairWith(Copy &sender, const QByteArray &receiverId
     if (!runUntil([&] { return !found.isEmpty(); }))
         return std::nullopt;
     for (const RemoteManager &m : found) {
-        if (m.copyId == receiverId)
-            sender.manager.pairManager(m);
+        if (m.copyId == receiverId && !endsWell(sender.manager, &PeerManager::managerPaired, receiverId, [&] {
+                return sender.manager.pairManager(m);
+            }))
+            return std::nullopt;
     }
     for (const RemoteProfile &p : sender.manager.remoteProfiles()) {
-        if (p.copyId == receiverId)
-            return p;
+        if (p.copyId != receiverId)
+            continue;
+        // Paired by the code before the clock starts.
+        const bool paired = endsWell(sender.manager,
+                                     &PeerManager::profileConnected,
+                                     receiverId,
+                                     [&] { return sender.manager.connectProfile(p); })
+                            && endsWell(sender.manager, &PeerManager::profilePaired, receiverId, [&] {
+                                   return sender.manager.pairProfile(p);
+                               });
+        sender.manager.disconnectProfile(p);
+        if (!paired)
+            std::fprintf(stderr, "pairing: %s\n", qPrintable(sender.manager.errorString()));
+        return paired ? std::optional<RemoteProfile>(p) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -190,9 +228,17 @@ std::optional<RemoteProfile> pairWith(Copy &sender, const QByteArray &receiverId
 bool sendFour(const QString &from, Copy &sender, const RemoteProfile &peer)
 {
     for (const QLatin1String &name : kFour) {
-        QFile file(from + u'/' + name);
-        if (!file.open(QIODevice::ReadOnly) || !sender.manager.connectProfile(peer)
-            || !sender.manager.sendStream(peer, QStringLiteral("File") + name + u'2', file)) {
+        auto file = std::make_unique<QFile>(from + u'/' + name);
+        const bool sent = file->open(QIODevice::ReadOnly)
+                          && endsWell(sender.manager,
+                                      &PeerManager::profileConnected,
+                                      peer.copyId,
+                                      [&] { return sender.manager.connectProfile(peer); })
+                          && endsWell(sender.manager, &PeerManager::streamSent, peer.copyId, [&] {
+                                 return sender.manager.sendStream(
+                                         peer, QStringLiteral("File") + name + u'2', std::move(file));
+                             });
+        if (!sent) {
             std::fprintf(stderr, "%s: %s\n", name.data(), qPrintable(sender.manager.errorString()));
             return false;
         }
@@ -242,6 +288,7 @@ bool windowReceives(const QString &from, Copy &sender, Watch &watch)
     startWindows();
     Tillwick1->transfer()->setStartNewCopy([] {});
     QObject context;
+    MessageBox::setNextAnswer(QMessageBox::Yes); // the window's user confirms the code
     const std::optional<RemoteProfile> peer
             = pairWith(sender, Tillwick1->findChild<PeerManager *>(kManagerText)->copyId(), context);
     const int asked = MessageBox::askedCount();

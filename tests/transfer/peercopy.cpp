@@ -64,15 +64,17 @@ void sendToFirstCopyFound(QObject *parent)
             return;
         }
         look->stop();
+        QObject::connect(Tillwick1->transfer(), &TransferPanel::sendEnded, qApp, [](bool sent) {
+            const QString status = control<QStatusBar>("StatusBar1")->currentMessage();
+            if (sent && status.startsWith(QLatin1String("The four files were sent"))) {
+                say(QStringLiteral("sent"), status);
+                QCoreApplication::exit(0);
+            } else {
+                say(QStringLiteral("failed"), MessageBox::lastText());
+                QCoreApplication::exit(1);
+            }
+        });
         Tillwick1->transfer()->SendFileBtnClick();
-        const QString status = control<QStatusBar>("StatusBar1")->currentMessage();
-        if (status.startsWith(QLatin1String("The four files were sent"))) {
-            say(QStringLiteral("sent"), status);
-            QCoreApplication::exit(0);
-        } else {
-            say(QStringLiteral("failed"), MessageBox::lastText());
-            QCoreApplication::exit(1);
-        }
     });
     look->start(kLookAgainMs);
 }

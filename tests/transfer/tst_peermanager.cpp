@@ -3,8 +3,8 @@
 // clients (resets, silence, floods, refused names), and a copy that shuts down.
 #include "core/transfer/PeerManager.h"
 #include "core/transfer/PeerWire.h"
+#include "support/PeerCalls.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
@@ -14,8 +14,10 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,8 +107,7 @@ const RemoteManager *byText(const QList<RemoteManager> &list, const QString &tex
 bool pair(PeerManager &m, const RemoteManager &other)
 {
     QSignalSpy listed(&m, &PeerManager::endProfilesDiscovery);
-    m.pairManager(other);
-    return listed.wait(2000);
+    return pairManagerNow(m, other) && !listed.isEmpty();
 }
 
 // A TLS connection to a copy that says nothing yet; with an identity, it shows that certificate.
@@ -192,12 +193,9 @@ bool send(Peer &from,
           const QString &description = QStringLiteral("FileSummary.cds2"))
 {
     const RemoteProfile to = from.manager->remoteProfiles().value(0);
-    if (!from.manager->connectProfile(to))
+    if (!connectNow(*from.manager, to))
         return false;
-    QByteArray copy = bytes;
-    QBuffer stream(&copy);
-    stream.open(QIODevice::ReadOnly);
-    const bool sent = from.manager->sendStream(to, description, stream);
+    const bool sent = sendNow(*from.manager, to, description, bytes);
     from.manager->disconnectProfile(to);
     return sent;
 }
@@ -219,6 +217,22 @@ struct TwoCopies
     bool startPaired() { return start() && pair(*a.manager, target); }
 };
 
+// Runs cut from the event loop once the first block of a stream is on its way.
+void cutAtFirstBlock(PeerManager &sender, QObject &context, const std::function<void()> &cut)
+{
+    auto once = std::make_shared<bool>(false);
+    QObject::connect(&sender, &PeerManager::sendProgress, &context, [&context, cut, once] {
+        if (!std::exchange(*once, true))
+            QTimer::singleShot(0, &context, cut);
+    });
+}
+
+// Several blocks: a cut at the first falls in the middle of the stream.
+QByteArray largeStream()
+{
+    return QByteArray(8 * PeerWire::kBlock, 'x');
+}
+
 // A client of its own certificate, which the receiver may keep as paired.
 struct RawSender
 {
@@ -228,6 +242,11 @@ struct RawSender
 } // namespace
 
 Q_DECLARE_METATYPE(RemoteManager)
+
+enum class Cut { Nothing, ReceiverQuits, SenderTurnedOff, SenderDisconnects };
+Q_DECLARE_METATYPE(Cut)
+enum class Moment { PasswordAsked, CodeCompared, StreamGoing };
+Q_DECLARE_METATYPE(Moment)
 
 class TestPeerManager : public QObject
 {
@@ -254,6 +273,11 @@ private slots:
     void resetRightAfterAStream();
     void silentConnectionsAreClosed();
     void connectionsAreBounded();
+    void sendEndsOnceWhateverCutsIt_data();
+    void sendEndsOnceWhateverCutsIt();
+    void managerDestroyedMidway_data();
+    void managerDestroyedMidway();
+    void busyConnectionRefusesASecondRequest();
 };
 
 void TestPeerManager::initTestCase()
@@ -337,13 +361,11 @@ void TestPeerManager::streamArrivesWhole()
     QVERIFY(b.manager->setEnabled(true));
     QVERIFY(pair(*a.manager, discover(*a.manager).value(0)));
     const RemoteProfile to = a.manager->remoteProfiles().value(0);
-    QVERIFY(a.manager->connectProfile(to));
+    QVERIFY(connectNow(*a.manager, to));
 
     QByteArray bytes(3 * 1024 * 1024 + 17, '\0'); // more than a block, not a whole number of them
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
-    QBuffer stream(&bytes);
-    QVERIFY(stream.open(QIODevice::ReadOnly));
-    QVERIFY2(a.manager->sendStream(to, QStringLiteral("FileSummary.cds2"), stream),
+    QVERIFY2(sendNow(*a.manager, to, QStringLiteral("FileSummary.cds2"), bytes),
              qPrintable(a.manager->errorString()));
     QTRY_COMPARE(b.received.size(), 1);
     QCOMPARE(b.received.at(0).hint, QStringLiteral("FileSummary.cds2"));
@@ -609,6 +631,141 @@ void TestPeerManager::connectionsAreBounded()
     });
     // Two from one address at most; the rest were closed at once.
     QCOMPARE(open, 2);
+}
+
+void TestPeerManager::sendEndsOnceWhateverCutsIt_data()
+{
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<QString>("why"); // how the sender's errorString() begins
+    const QString lost = QStringLiteral("the connection was lost");
+    QTest::newRow("the receiver quits") << Cut::ReceiverQuits << lost;
+    QTest::newRow("the sender is turned off") << Cut::SenderTurnedOff << lost;
+    QTest::newRow("the sender disconnects") << Cut::SenderDisconnects << lost;
+    QTest::newRow("the receiver cannot keep it")
+            << Cut::Nothing << QStringLiteral("the other copy refused it: ");
+}
+
+void TestPeerManager::sendEndsOnceWhateverCutsIt()
+{
+    QFETCH(Cut, cut);
+    QFETCH(QString, why);
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
+    QVERIFY(copies.startPaired());
+    QVERIFY(send(a, "first")); // paired by the code now, so the cut falls in the stream
+    if (cut == Cut::Nothing)
+        b.manager->setReceiveFolder(b.keys.filePath(QStringLiteral("missing")));
+    const RemoteProfile to = a.manager->remoteProfiles().value(0);
+    QVERIFY(connectNow(*a.manager, to));
+    QObject context;
+    cutAtFirstBlock(*a.manager, context, [&] {
+        switch (cut) {
+        case Cut::Nothing:
+            break;
+        case Cut::ReceiverQuits:
+            b.manager.reset();
+            break;
+        case Cut::SenderTurnedOff:
+            a.manager->setEnabled(false);
+            break;
+        case Cut::SenderDisconnects:
+            a.manager->disconnectProfile(to);
+            break;
+        }
+    });
+    QSignalSpy ends(a.manager.get(), &PeerManager::streamSent);
+    QVERIFY(a.manager->sendStream(to, QStringLiteral("FileSummary.cds2"), streamOf(largeStream())));
+    QVERIFY(ends.wait(10000));
+    QTest::qWait(200); // and nothing more follows
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends.at(0).at(0).toByteArray(), to.copyId);
+    QCOMPARE(ends.at(0).at(1).toBool(), false);
+    QVERIFY2(a.manager->errorString().startsWith(why), qPrintable(a.manager->errorString()));
+    QCOMPARE(b.received.size(), 1);
+    QTRY_COMPARE(strayFiles(b), QStringList());
+}
+
+void TestPeerManager::managerDestroyedMidway_data()
+{
+    QTest::addColumn<Moment>("moment");
+    QTest::newRow("while its password is asked") << Moment::PasswordAsked;
+    QTest::newRow("while its user compares the code") << Moment::CodeCompared;
+    QTest::newRow("in the middle of a stream") << Moment::StreamGoing;
+}
+
+void TestPeerManager::managerDestroyedMidway()
+{
+    QFETCH(Moment, moment);
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
+    QVERIFY(copies.startPaired());
+    if (moment == Moment::StreamGoing)
+        QVERIFY(send(a, "first"));
+    const RemoteProfile to = a.manager->remoteProfiles().value(0);
+    QObject context;
+    int ends = 0;
+    for (const auto signal :
+         {&PeerManager::profileConnected, &PeerManager::profilePaired, &PeerManager::streamSent})
+        QObject::connect(a.manager.get(), signal, &context, [&ends] { ++ends; });
+    // A question's dialog runs the event loop, where anything may end the manager.
+    const auto destroy = [&a] {
+        a.manager.reset();
+    };
+    switch (moment) {
+    case Moment::PasswordAsked:
+        QObject::connect(a.manager.get(), &PeerManager::requestManagerPassword, &context, destroy);
+        break;
+    case Moment::CodeCompared:
+        QObject::connect(a.manager.get(), &PeerManager::confirmPairing, &context, destroy);
+        break;
+    case Moment::StreamGoing:
+        cutAtFirstBlock(*a.manager, context, destroy);
+        break;
+    }
+    QVERIFY(a.manager->connectProfile(to));
+    if (moment != Moment::PasswordAsked) {
+        QTRY_COMPARE(ends, 1);
+        QVERIFY(a.manager->sendStream(to, QStringLiteral("FileSummary.cds2"), streamOf(largeStream())));
+    }
+    QTRY_VERIFY(!a.manager);
+    QTest::qWait(200);
+    // The connect ended before; what was under way tells nobody.
+    QCOMPARE(ends, moment == Moment::PasswordAsked ? 0 : 1);
+    QTRY_COMPARE(strayFiles(b), QStringList());
+    QCOMPARE(b.received.size(), moment == Moment::StreamGoing ? 1 : 0);
+}
+
+void TestPeerManager::busyConnectionRefusesASecondRequest()
+{
+    TwoCopies copies;
+    auto &[a, b, target] = copies;
+    QVERIFY(copies.startPaired());
+    QVERIFY(send(a, "first"));
+    const RemoteProfile to = a.manager->remoteProfiles().value(0);
+    // While it opens, the connection takes no stream; a second connect waits with the first.
+    QVERIFY(a.manager->connectProfile(to));
+    QVERIFY(!a.manager->sendStream(to, QStringLiteral("FileHistory.cds2"), streamOf("early")));
+    const QString busy = a.manager->errorString();
+    QVERIFY2(busy.contains(QLatin1String("busy")), qPrintable(busy));
+    QVERIFY(connectNow(*a.manager, to));
+
+    // While a stream goes, it takes no other stream and no pairing.
+    QSignalSpy ends(a.manager.get(), &PeerManager::streamSent);
+    const QByteArray bytes = largeStream();
+    QVERIFY(a.manager->sendStream(to, QStringLiteral("FileSummary.cds2"), streamOf(bytes)));
+    QVERIFY(!a.manager->sendStream(to, QStringLiteral("FileHistory.cds2"), streamOf("second")));
+    QCOMPARE(a.manager->errorString(), busy);
+    QVERIFY(!a.manager->pairProfile(to));
+    QCOMPARE(a.manager->errorString(), busy);
+    QVERIFY(ends.wait(10000));
+    QCOMPARE(ends.size(), 1);
+    QVERIFY2(ends.at(0).at(1).toBool(), qPrintable(a.manager->errorString()));
+    QTRY_COMPARE(b.receivedBytes.size(), 2);
+    QCOMPARE(b.receivedBytes.at(1), bytes);
+
+    // Free again once the stream has gone.
+    QVERIFY(sendNow(*a.manager, to, QStringLiteral("FileHistory.cds2"), "second"));
+    QTRY_COMPARE(b.receivedBytes.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestPeerManager)

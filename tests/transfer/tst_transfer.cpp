@@ -11,10 +11,11 @@
 #include "gui/seams/MessageBox.h"
 #include "gui/transfer/TransferPanel.h"
 #include "support/AppSession.h"
+#include "support/PeerCalls.h"
 #include "support/Records.h"
 #include "support/WindowDriver.h"
 
-#include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,9 +24,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -88,10 +91,10 @@ struct Sender
     // Found, and paired by the code: the window's user answers Yes.
     bool pairWithWindow()
     {
-        if (!findWindow() || !manager->connectProfile(window))
+        if (!findWindow() || !connectNow(*manager, window))
             return false;
         MessageBox::setNextAnswer(QMessageBox::Yes);
-        const bool paired = manager->pairProfile(window);
+        const bool paired = pairNow(*manager, window);
         manager->disconnectProfile(window);
         return paired;
     }
@@ -105,12 +108,11 @@ struct Sender
         if (!found.wait(5000))
             return false;
         const auto managers = found.at(0).at(0).value<QList<RemoteManager>>();
-        QSignalSpy listed(manager.get(), &PeerManager::endProfilesDiscovery);
         for (const RemoteManager &m : managers) {
-            if (m.copyId == control<PeerManager>("TethMangr1")->copyId())
-                manager->pairManager(m);
+            if (m.copyId == control<PeerManager>("TethMangr1")->copyId() && !pairManagerNow(*manager, m))
+                return false;
         }
-        if (!listed.wait(3000) || manager->remoteProfiles().isEmpty())
+        if (manager->remoteProfiles().isEmpty())
             return false;
         window = manager->remoteProfiles().at(0);
         return true;
@@ -119,12 +121,9 @@ struct Sender
     // Each stream over a connection of its own, as the program sends.
     bool send(const QString &hint, const QByteArray &bytes)
     {
-        if (!manager->connectProfile(window))
+        if (!connectNow(*manager, window))
             return false;
-        QByteArray copy = bytes;
-        QBuffer stream(&copy);
-        stream.open(QIODevice::ReadOnly);
-        const bool sent = manager->sendStream(window, hint, stream);
+        const bool sent = sendNow(*manager, window, hint, bytes);
         manager->disconnectProfile(window);
         return sent;
     }
@@ -133,6 +132,68 @@ struct Sender
         return send(QStringLiteral("File") + kFour.at(i) + u'2', bytesOf(file(kFour.at(i))));
     }
 };
+
+// A copy the window sends to: its user answers the pairing code Yes, and it keeps what arrives.
+struct Recipient
+{
+    QTemporaryDir dir;
+    std::unique_ptr<PeerManager> manager;
+    QStringList hints;
+    QList<QByteArray> bytes;
+
+    explicit Recipient(const QString &profile)
+        : manager(std::make_unique<PeerManager>(QStringLiteral("TethMangr1"), dir.path()))
+    {
+        QString password;
+        Tillwick1->transfer()->TethMangr1RequestManagerPassword(QString(), &password);
+        manager->setPassword(password);
+        manager->setProfileText(profile);
+        manager->setReceiveFolder(dir.path());
+        QObject::connect(manager.get(),
+                         &PeerManager::pairingRequested,
+                         manager.get(),
+                         [this](quint64 ticket) { manager->answerPairing(ticket, true); });
+        QObject::connect(manager.get(),
+                         &PeerManager::resourceReceived,
+                         manager.get(),
+                         [this](const ReceivedResource &r) {
+                             hints.append(r.hint);
+                             bytes.append(r.data->readAll());
+                         });
+    }
+
+    // Found by the window's Find, listed, and Send ready.
+    bool foundByWindow()
+    {
+        if (!manager->setEnabled(true))
+            return false;
+        control<QPushButton>("FindDevBtn")->click();
+        return QTest::qWaitFor(
+                [] {
+                    return control<QComboBox>("CMBUSERS")->count() > 0
+                           && control<QPushButton>("SendFileBtn")->isEnabled();
+                },
+                10000);
+    }
+};
+
+// While a send goes, Send and Find are off and the window shows the hourglass.
+bool windowSending()
+{
+    return !control<QPushButton>("SendFileBtn")->isEnabled()
+           && !control<QPushButton>("FindDevBtn")->isEnabled()
+           && Tillwick1->cursor().shape() == Qt::WaitCursor;
+}
+
+// Which of the four tables that travel are open.
+QList<bool> tablesOpen()
+{
+    const Stores &stores = *Tillwick1->stores();
+    return {stores.holdings()->isOpen(),
+            stores.transactions()->isOpen(),
+            stores.history()->isOpen(),
+            stores.accounts()->isOpen()};
+}
 
 // The program with data of its own, started, watched for a restart.
 struct Receiver
@@ -174,6 +235,9 @@ private slots:
     void questionWaitsForTypingToPause();
     void yesWithTransactionHalfEntered_data();
     void yesWithTransactionHalfEntered();
+    void windowAnswersWhileItSends();
+    void secondSendAndFindWaitForTheFirst();
+    void connectionLostMidSendLeavesTheWindowUsable();
 };
 
 void TestTransfer::wholeTransferAsksOnceAllFourArrived_data()
@@ -449,6 +513,110 @@ void TestTransfer::yesWithTransactionHalfEntered()
         for (const QString &name : kFour)
             QCOMPARE(after.value(name), bytesOf(sender.file(name)));
     }
+}
+
+void TestTransfer::windowAnswersWhileItSends()
+{
+    Receiver window;
+    Recipient other(QStringLiteral("Tillwick3:42"));
+    QVERIFY(other.foundByWindow());
+    MessageBox::setNextAnswer(QMessageBox::Yes); // the pairing code
+    QSignalSpy ended(Tillwick1->transfer(), &TransferPanel::sendEnded);
+    // Ticks while the files go, each from the loop this test waits in: no handler waits in a
+    // loop of its own.
+    int ticks = 0;
+    int deepestLoop = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        if (!ended.isEmpty())
+            return;
+        ++ticks;
+        deepestLoop = std::max(deepestLoop, QThread::currentThread()->loopLevel());
+    });
+    tick.start(5);
+    const QList<bool> open = tablesOpen();
+    control<QPushButton>("SendFileBtn")->click();
+    // The click returned with the files on their way, and the tables open again.
+    QVERIFY(ended.isEmpty());
+    QVERIFY(windowSending());
+    QCOMPARE(tablesOpen(), open);
+    QVERIFY(ended.wait(30000));
+    QVERIFY(ticks > 0);
+    QCOMPARE(deepestLoop, 1); // the spy's
+    QCOMPARE(ended.at(0).at(0).toBool(), true);
+    QCOMPARE(control<QStatusBar>("StatusBar1")->currentMessage(),
+             QStringLiteral("The four files were sent to Tillwick3:42."));
+    QTRY_COMPARE(other.hints.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(other.hints.at(i), QStringLiteral("File") + kFour.at(i) + u'2');
+        QCOMPARE(other.bytes.at(i), bytesOf(window.app.dataPath(kFour.at(i))));
+    }
+    QVERIFY(control<QPushButton>("SendFileBtn")->isEnabled());
+    QVERIFY(control<QPushButton>("FindDevBtn")->isEnabled());
+    QVERIFY(Tillwick1->cursor().shape() != Qt::WaitCursor);
+}
+
+void TestTransfer::secondSendAndFindWaitForTheFirst()
+{
+    Receiver window;
+    Recipient other(QStringLiteral("Tillwick3:42"));
+    QVERIFY(other.foundByWindow());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QSignalSpy ended(Tillwick1->transfer(), &TransferPanel::sendEnded);
+    control<QPushButton>("SendFileBtn")->click();
+    QVERIFY(windowSending());
+    // Their handlers refuse as well as their buttons: a search would unpair the copy sent to.
+    Tillwick1->transfer()->SendFileBtnClick();
+    QCOMPARE(control<QStatusBar>("StatusBar1")->currentMessage(),
+             QStringLiteral("The files are still being sent."));
+    Tillwick1->transfer()->FindDevBtnClick();
+    QCOMPARE(control<QComboBox>("CMBUSERS")->count(), 1);
+    QVERIFY(ended.wait(30000));
+    QVERIFY(ended.at(0).at(0).toBool());
+    QTRY_COMPARE(other.hints.size(), 4);
+    QTest::qWait(200);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(other.hints.size(), 4);
+}
+
+void TestTransfer::connectionLostMidSendLeavesTheWindowUsable()
+{
+    Receiver window;
+    auto other = std::make_unique<Recipient>(QStringLiteral("Tillwick3:43"));
+    QVERIFY(other->foundByWindow());
+    const int asked = MessageBox::askedCount();
+    MessageBox::setNextAnswer(QMessageBox::Yes); // the pairing code
+    MessageBox::setNextAnswer(QMessageBox::Ok);  // the failure
+    // The other copy quits once the second file is on its way.
+    QObject context;
+    int blocks = 0;
+    QObject::connect(control<PeerManager>("TethMangr1"), &PeerManager::sendProgress, &context, [&] {
+        if (++blocks == 2)
+            QTimer::singleShot(0, &context, [&] { other.reset(); });
+    });
+    QSignalSpy ended(Tillwick1->transfer(), &TransferPanel::sendEnded);
+    const QList<bool> open = tablesOpen();
+    control<QPushButton>("SendFileBtn")->click();
+    QVERIFY(ended.wait(30000));
+    QTest::qWait(300);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(0).toBool(), false);
+    QCOMPARE(MessageBox::askedCount(), asked + 2);
+    QVERIFY2(MessageBox::lastText().startsWith(QStringLiteral("The transfer to Tillwick3:43 failed.")),
+             qPrintable(MessageBox::lastText()));
+
+    // Nothing was lost, and everything answers as before the send.
+    QVERIFY(Tillwick1->cursor().shape() != Qt::WaitCursor);
+    QVERIFY(control<QPushButton>("FindDevBtn")->isEnabled());
+    QCOMPARE(tablesOpen(), open);
+    QCOMPARE(dataFiles(window.app), window.before);
+    Recipient next(QStringLiteral("Tillwick3:44"));
+    QVERIFY(next.foundByWindow());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    control<QPushButton>("SendFileBtn")->click();
+    QVERIFY(ended.wait(30000));
+    QVERIFY(ended.at(1).at(0).toBool());
+    QTRY_COMPARE(next.hints.size(), 4);
 }
 
 QTEST_MAIN(TestTransfer)

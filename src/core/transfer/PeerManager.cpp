@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
@@ -107,14 +106,44 @@ struct PeerManager::Incoming
     bool closing = false; // refused: its last words are on their way
 };
 
-// One connection this copy opened to a profile of a paired copy.
+// One connection this copy opened to another: to read its welcome (pairManager), or to a profile
+// of a paired copy. Held by shared pointers, as Incoming is: a signal raised while it works may end
+// it, and the handler still holding it then sees it ended instead of freed memory.
 struct PeerManager::Outgoing
 {
+    // What it waits for.
+    enum class Stage { Tls, Asking, Welcome, Idle, PairNonce, PairAnswer, Streaming, Confirming };
+
+    RemoteManager manager; // the copy as found
+    Job job = Job::None;
+    Stage stage = Stage::Tls;
+    bool ended = false;
     QPointer<QSslSocket> socket;
+    QPointer<QTimer> timer; // how long the stage may wait
     QByteArray buffer;
     QString name;           // the other copy's, from its welcome
     QByteArray fingerprint; // the certificate its TLS session shows
     bool knowsUs = false;   // its welcome said it keeps this copy as paired
+    QByteArray nonce;       // this side's of a pairing
+    QString code;           // the code both users compare
+    bool yes = false;       // this user's answer to it
+    std::unique_ptr<QIODevice> stream;
+    QString description;
+    qint64 total = 0;
+    qint64 sent = 0;
+
+    void expect(Stage next, int ms)
+    {
+        stage = next;
+        if (timer)
+            timer->start(ms);
+    }
+    // A socket that closed meanwhile is written nothing; its end is on its way.
+    void say(const QByteArray &bytes)
+    {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(bytes);
+    }
 };
 
 PeerManager::PeerManager(const QString &text, const QString &keyFolder, QObject *parent)
@@ -131,6 +160,7 @@ PeerManager::PeerManager(const QString &text, const QString &keyFolder, QObject 
 
 PeerManager::~PeerManager()
 {
+    m_destroying = true;
     setEnabled(false);
 }
 
@@ -163,10 +193,9 @@ bool PeerManager::setEnabled(bool enabled)
         m_discoveryEnd->stop();
         for (const quint64 ticket : m_incoming.keys())
             finishIncoming(ticket);
-        for (const std::shared_ptr<Outgoing> &out : std::exchange(m_connections, {})) {
-            if (out->socket)
-                out->socket->deleteLater();
-        }
+        const QList<OutgoingPtr> outgoing = m_connections.values() + m_probes.values();
+        for (const OutgoingPtr &out : outgoing)
+            dropOutgoing(out, false);
         delete m_server;
         delete m_discovery;
         delete m_query;
@@ -174,6 +203,14 @@ bool PeerManager::setEnabled(bool enabled)
         m_discovery = m_query = nullptr;
         m_paired.clear();
         m_enabled = false;
+        // Told once nothing is left half done, so a receiver may start anew.
+        const QPointer<PeerManager> alive(this);
+        for (const OutgoingPtr &out : outgoing) {
+            if (alive && out->job != Job::None) {
+                m_error = tr("the connection was lost");
+                finishJob(*out, false);
+            }
+        }
         return true;
     }
 
@@ -235,8 +272,10 @@ void PeerManager::discoverManagers()
     m_discoveryEnd->start(m_discoveryMs);
 }
 
-void PeerManager::readDatagrams(QUdpSocket *socket)
+void PeerManager::readDatagrams(QUdpSocket *udp)
 {
+    // A handler of a signal raised here may turn the facility off, and the socket goes with it.
+    const QPointer<QUdpSocket> socket(udp);
     while (socket && socket->hasPendingDatagrams()) {
         QHostAddress from;
         quint16 port = 0;
@@ -283,10 +322,12 @@ void PeerManager::handleDatagram(const QByteArray &bytes, const QHostAddress &fr
         const RemoteManager *m = answer ? nullptr : pairedManager(d->copyId);
         if (!m || !m->address.isEqual(from, QHostAddress::TolerantConversion))
             return;
-        m_paired.removeIf([&](const RemoteManager &p) { return p.copyId == d->copyId; });
-        if (std::shared_ptr<Outgoing> out = m_connections.take(d->copyId); out && out->socket)
-            out->socket->deleteLater();
-        emit remoteManagerShutdown(d->copyId);
+        const QByteArray id = d->copyId;
+        m_paired.removeIf([&](const RemoteManager &p) { return p.copyId == id; });
+        const QPointer<PeerManager> alive(this);
+        endCopy(id);
+        if (alive)
+            emit remoteManagerShutdown(id);
         break;
     }
     }
@@ -596,178 +637,387 @@ bool ReceivedResource::keepAs(const QString &path) const
 
 // --- sending ---
 
-bool PeerManager::waitFor(const QPointer<QSslSocket> &socket,
-                          const std::function<bool()> &done,
-                          int timeoutMs)
-{
-    if (!socket)
-        return false;
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    // The socket may go while the loop runs (a goodbye, the facility turned off): then it is over.
-    const auto check = [&] {
-        if (!socket || socket->state() == QAbstractSocket::UnconnectedState || done())
-            loop.quit();
-    };
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(socket, &QSslSocket::encrypted, &loop, check);
-    connect(socket, &QSslSocket::readyRead, &loop, check);
-    connect(socket, &QSslSocket::encryptedBytesWritten, &loop, check);
-    connect(socket, &QSslSocket::disconnected, &loop, check);
-    connect(socket, &QSslSocket::errorOccurred, &loop, check);
-    connect(socket, &QObject::destroyed, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (socket->state() != QAbstractSocket::UnconnectedState)
-        loop.exec();
-    return socket && done();
-}
-
-std::optional<QJsonObject> PeerManager::waitForMessage(Outgoing &out, int timeoutMs)
-{
-    std::optional<QJsonObject> message;
-    bool broken = false;
-    const QPointer<QSslSocket> socket = out.socket;
-    waitFor(
-            socket,
-            [&] {
-                if (message || broken)
-                    return true;
-                if (socket)
-                    out.buffer += socket->readAll();
-                message = takeMessage(out.buffer, &broken);
-                return message.has_value() || broken;
-            },
-            timeoutMs);
-    return message;
-}
-
-std::shared_ptr<PeerManager::Outgoing> PeerManager::openConnection(const RemoteManager &manager,
-                                                                   QJsonObject *answer)
+PeerManager::OutgoingPtr PeerManager::openOutgoing(const RemoteManager &manager, Job job)
 {
     auto out = std::make_shared<Outgoing>();
-    out->socket = new QSslSocket(this);
-    const QPointer<QSslSocket> socket = out->socket;
+    out->manager = manager;
+    out->job = job;
+    auto *socket = new QSslSocket(this);
+    out->socket = socket;
     socket->setSslConfiguration(peerTlsConfiguration(m_identity, QSslSocket::VerifyNone));
-    socket->connectToHostEncrypted(manager.address.toString(), manager.port);
-    const auto fail = [&](const QString &why) {
-        m_error = why;
-        if (socket) {
-            socket->abort();
-            socket->deleteLater();
-        }
-        return nullptr;
+    out->timer = new QTimer(socket);
+    out->timer->setSingleShot(true);
+    const std::weak_ptr<Outgoing> weak = out;
+    const auto onEvent = [this, weak] {
+        if (const OutgoingPtr out = weak.lock())
+            advance(out);
     };
-    if (!waitFor(
-                socket, [socket] { return socket && socket->isEncrypted(); }, kConnectMs))
-        return fail(tr("%1 could not be reached: %2")
-                            .arg(manager.address.toString(), socket ? socket->errorString() : QString()));
-    // The certificate must be the one the copy announced.
-    out->fingerprint = socket->peerCertificate().digest(QCryptographicHash::Sha256);
-    if (out->fingerprint != manager.fingerprint)
-        return fail(tr("%1 did not show the certificate it announced").arg(manager.address.toString()));
-    QString password;
-    emit requestManagerPassword(manager.text, &password);
-    if (!socket)
-        return fail(tr("the connection was lost"));
-    socket->write(frame(hello(m_copyId, m_profileText, password, m_name)));
-    const std::optional<QJsonObject> message = waitForMessage(*out, kConnectMs);
-    if (!message || message->value(QStringLiteral("t")).toString() != QLatin1String("welcome"))
-        return fail(tr("%1 refused the connection").arg(manager.address.toString()));
-    out->name = message->value(QStringLiteral("name")).toString().left(kMaxText);
-    out->knowsUs = message->value(QStringLiteral("paired")).toBool();
-    if (answer)
-        *answer = *message;
+    // An error that leaves the socket connected is followed by disconnected, or by the timeout.
+    const auto onEnd = [this, weak] {
+        const OutgoingPtr out = weak.lock();
+        if (out && (!out->socket || out->socket->state() == QAbstractSocket::UnconnectedState))
+            outgoingBroken(out);
+    };
+    connect(socket, &QSslSocket::encrypted, this, onEvent);
+    connect(socket, &QSslSocket::readyRead, this, onEvent);
+    connect(socket, &QSslSocket::bytesWritten, this, onEvent);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, onEvent);
+    connect(socket, &QSslSocket::disconnected, this, onEnd);
+    connect(socket, &QSslSocket::errorOccurred, this, onEnd);
+    connect(out->timer, &QTimer::timeout, this, [this, weak] {
+        if (const OutgoingPtr out = weak.lock())
+            outgoingBroken(out);
+    });
+    out->expect(Outgoing::Stage::Tls, kConnectMs);
+    // Started from the event loop: even a failure at once is told after the caller has returned.
+    const QString host = manager.address.toString();
+    const quint16 port = manager.port;
+    QTimer::singleShot(0, socket, [socket, host, port] { socket->connectToHostEncrypted(host, port); });
     return out;
 }
 
-bool PeerManager::ensurePaired(Outgoing &out)
+void PeerManager::advance(const OutgoingPtr &out)
 {
-    const PairedCopy *known = m_pairedCopies.byFingerprint(out.fingerprint);
-    if (!known) {
-        if (const PairedCopy *same = m_pairedCopies.byName(out.name)) {
-            m_error = tr("%1 shows certificate %2, not %3 it was paired with: nothing was sent. Forget it on "
-                         "the Options tab to pair with it again.")
-                              .arg(out.name,
-                                   shortFingerprint(out.fingerprint),
-                                   shortFingerprint(same->fingerprint));
-            return false;
-        }
+    using Stage = Outgoing::Stage;
+    QSslSocket *const socket = out->socket;
+    if (out->ended || !socket)
+        return;
+    switch (out->stage) {
+    case Stage::Tls:
+        if (socket->isEncrypted())
+            tlsReady(out);
+        return;
+    case Stage::Asking:
+        return; // read once the user has answered
+    case Stage::Idle:
+        // Nothing was asked of it: a copy that speaks unasked is not this protocol.
+        if (socket->bytesAvailable() > 0)
+            endOutgoing(out, tr("the connection was lost"));
+        return;
+    default:
+        break;
     }
-    if (known && out.knowsUs)
-        return true;
-
-    // Committed before the receiver's nonce is seen, so neither side can steer the code.
-    const QByteArray nonce = pairingNonce();
-    const auto refused = [this](const std::optional<QJsonObject> &message) {
-        m_error = message && message->value(QStringLiteral("t")).toString() == QLatin1String("denied")
-                          ? tr("the other copy refused to pair: %1")
-                                    .arg(message->value(QStringLiteral("why")).toString().left(kMaxText))
-                          : tr("the other copy did not answer the pairing");
-        return false;
-    };
-    out.socket->write(frame(pairCommit(pairingCommitment(nonce))));
-    const std::optional<QJsonObject> theirs = waitForMessage(out, kAnswerMs);
-    const QByteArray theirNonce
-            = theirs && theirs->value(QStringLiteral("t")).toString() == QLatin1String("pairnonce")
-                      ? hexBytes(*theirs, QStringLiteral("nonce"), kNonce)
-                      : QByteArray();
-    if (theirNonce.isEmpty() || !out.socket)
-        return refused(theirs);
-    out.socket->write(frame(pairReveal(nonce)));
-    const QString code = pairingCode(fingerprint(), out.fingerprint, nonce, theirNonce);
-    bool yes = false;
-    emit confirmPairing(out.name, code, &yes);
-    if (!out.socket) {
-        m_error = tr("the connection was lost");
-        return false;
-    }
-    out.socket->write(frame(pairAnswer(yes)));
-    const std::optional<QJsonObject> answer = waitForMessage(out, kPairAnswerMs);
-    if (!answer || answer->value(QStringLiteral("t")).toString() != QLatin1String("pairanswer"))
-        return refused(answer);
-    if (!yes || !answer->value(QStringLiteral("yes")).toBool()) {
-        m_error = yes ? tr("the other screen did not show the same code") : tr("the code was not confirmed");
-        return false;
-    }
-    keepPaired(out.name, out.fingerprint);
-    out.knowsUs = true;
-    return true;
+    bool broken = false;
+    out->buffer += socket->readAll();
+    const std::optional<QJsonObject> message = takeMessage(out->buffer, &broken);
+    if (message || broken)
+        takeAnswer(out, message);
+    else if (out->stage == Stage::Streaming)
+        pump(out);
 }
 
-void PeerManager::pairManager(const RemoteManager &manager)
+QString PeerManager::stageFailure(const Outgoing &out, const std::optional<QJsonObject> &last) const
 {
-    if (!m_enabled)
-        return;
-    QJsonObject answer;
-    std::shared_ptr<Outgoing> out = openConnection(manager, &answer);
-    if (!out)
-        return;
-    if (out->socket) {
-        out->socket->disconnectFromHost();
-        out->socket->deleteLater();
+    using Stage = Outgoing::Stage;
+    const QString why = last ? last->value(QStringLiteral("why")).toString().left(kMaxText) : QString();
+    const QString socketError = out.socket ? out.socket->errorString() : QString();
+    switch (out.stage) {
+    case Stage::Tls:
+        return tr("%1 could not be reached: %2").arg(out.manager.address.toString(), socketError);
+    case Stage::Welcome:
+        return tr("%1 refused the connection").arg(out.manager.address.toString());
+    case Stage::PairNonce:
+    case Stage::PairAnswer:
+        return last && last->value(QStringLiteral("t")).toString() == QLatin1String("denied")
+                       ? tr("the other copy refused to pair: %1").arg(why)
+                       : tr("the other copy did not answer the pairing");
+    case Stage::Streaming:
+        // A refusal says more than the lost connection.
+        return last ? tr("the other copy refused it: %1").arg(why)
+                    : tr("the connection was lost: %1").arg(socketError);
+    case Stage::Confirming:
+        return last ? tr("the other copy refused it: %1").arg(why) : tr("the other copy did not confirm it");
+    case Stage::Asking:
+    case Stage::Idle:
+        break;
     }
-    RemoteManager paired = manager;
+    return tr("the connection was lost");
+}
+
+void PeerManager::tlsReady(const OutgoingPtr &out)
+{
+    // The certificate must be the one the copy announced.
+    out->fingerprint = out->socket->peerCertificate().digest(QCryptographicHash::Sha256);
+    if (out->fingerprint != out->manager.fingerprint) {
+        endOutgoing(out,
+                    tr("%1 did not show the certificate it announced").arg(out->manager.address.toString()));
+        return;
+    }
+    askLater(out, &PeerManager::askPassword);
+}
+
+void PeerManager::askLater(const OutgoingPtr &out, void (PeerManager::*ask)(const OutgoingPtr &))
+{
+    out->stage = Outgoing::Stage::Asking;
+    if (out->timer)
+        out->timer->stop(); // people take their time; the other copy has limits of its own
+    const std::weak_ptr<Outgoing> weak = out;
+    QTimer::singleShot(0, this, [this, weak, ask] {
+        if (const OutgoingPtr out = weak.lock(); out && !out->ended)
+            (this->*ask)(out);
+    });
+}
+
+void PeerManager::askPassword(const OutgoingPtr &out)
+{
+    QString password;
+    const QPointer<PeerManager> alive(this);
+    emit requestManagerPassword(out->manager.text, &password);
+    if (!alive || out->ended)
+        return;
+    out->say(frame(hello(m_copyId, m_profileText, password, m_name)));
+    out->expect(Outgoing::Stage::Welcome, kConnectMs);
+    resume(out);
+}
+
+void PeerManager::askPairingCode(const OutgoingPtr &out)
+{
+    bool yes = false;
+    const QPointer<PeerManager> alive(this);
+    emit confirmPairing(out->name, out->code, &yes);
+    if (!alive || out->ended)
+        return;
+    out->yes = yes;
+    out->say(frame(pairAnswer(yes)));
+    out->expect(Outgoing::Stage::PairAnswer, kPairAnswerMs);
+    resume(out);
+}
+
+void PeerManager::resume(const OutgoingPtr &out)
+{
+    if (!out->socket)
+        endOutgoing(out, tr("the connection was lost"));
+    else if (out->socket->state() != QAbstractSocket::ConnectedState)
+        outgoingBroken(out);
+    else
+        advance(out);
+}
+
+void PeerManager::takeAnswer(const OutgoingPtr &out, const std::optional<QJsonObject> &message)
+{
+    using Stage = Outgoing::Stage;
+    const QString type = message ? message->value(QStringLiteral("t")).toString() : QString();
+    switch (out->stage) {
+    case Stage::Welcome:
+        if (type == QLatin1String("welcome"))
+            return welcomed(out, *message);
+        break;
+    case Stage::PairNonce: {
+        const QByteArray theirNonce = type == QLatin1String("pairnonce")
+                                              ? hexBytes(*message, QStringLiteral("nonce"), kNonce)
+                                              : QByteArray();
+        if (theirNonce.isEmpty())
+            break;
+        out->say(frame(pairReveal(out->nonce)));
+        out->code = pairingCode(fingerprint(), out->fingerprint, out->nonce, theirNonce);
+        return askLater(out, &PeerManager::askPairingCode);
+    }
+    case Stage::PairAnswer:
+        if (type == QLatin1String("pairanswer"))
+            return pairingAnswered(out, *message);
+        break;
+    case Stage::Confirming:
+        if (type == QLatin1String("received"))
+            return succeed(out);
+        break;
+    default:
+        break; // nothing is said while a stream goes but a refusal
+    }
+    endOutgoing(out, stageFailure(*out, message));
+}
+
+void PeerManager::welcomed(const OutgoingPtr &out, const QJsonObject &welcome)
+{
+    out->name = welcome.value(QStringLiteral("name")).toString().left(kMaxText);
+    out->knowsUs = welcome.value(QStringLiteral("paired")).toBool();
+    if (out->job != Job::Probe)
+        return succeed(out);
+    RemoteManager paired = out->manager;
     paired.name = out->name;
     paired.profiles.clear();
-    const QJsonArray profiles = answer.value(QStringLiteral("profiles")).toArray();
+    const QJsonArray profiles = welcome.value(QStringLiteral("profiles")).toArray();
     for (int i = 0; i < std::min<int>(profiles.size(), kMaxProfiles); ++i) {
         const QString text = profiles.at(i).toString();
         if (!text.isEmpty() && text.size() <= kMaxText)
             paired.profiles.append(text);
     }
-    m_paired.removeIf([&](const RemoteManager &m) { return m.copyId == manager.copyId; });
+    dropOutgoing(out, true);
+    m_paired.removeIf([&](const RemoteManager &m) { return m.copyId == paired.copyId; });
     m_paired.append(paired);
-    QTimer::singleShot(0, this, &PeerManager::endProfilesDiscovery);
+    const QPointer<PeerManager> alive(this);
+    finishJob(*out, true);
+    if (alive)
+        emit endProfilesDiscovery();
+}
+
+void PeerManager::pairingAnswered(const OutgoingPtr &out, const QJsonObject &answer)
+{
+    if (!out->yes || !answer.value(QStringLiteral("yes")).toBool()) {
+        endOutgoing(out,
+                    out->yes ? tr("the other screen did not show the same code")
+                             : tr("the code was not confirmed"));
+        return;
+    }
+    out->knowsUs = true;
+    const QPointer<PeerManager> alive(this);
+    keepPaired(out->name, out->fingerprint);
+    if (!alive || out->ended)
+        return;
+    if (out->job == Job::Send)
+        startStream(out);
+    else
+        succeed(out);
+}
+
+void PeerManager::startPairing(Outgoing &out)
+{
+    // Committed before the receiver's nonce is seen, so neither side can steer the code.
+    out.nonce = pairingNonce();
+    out.say(frame(pairCommit(pairingCommitment(out.nonce))));
+    out.expect(Outgoing::Stage::PairNonce, kAnswerMs);
+}
+
+void PeerManager::startStream(const OutgoingPtr &out)
+{
+    // The blocks follow as the socket reports the header written.
+    out->say(frame(streamHeader(out->description, out->total)));
+    out->expect(Outgoing::Stage::Streaming, kAnswerMs);
+}
+
+void PeerManager::pump(const OutgoingPtr &out)
+{
+    QSslSocket *const socket = out->socket;
+    const QPointer<PeerManager> alive(this);
+    // At most two blocks wait in the socket: memory stays flat whatever the stream's size.
+    while (out->sent < out->total && socket->state() == QAbstractSocket::ConnectedState
+           && socket->bytesToWrite() + socket->encryptedBytesToWrite() < 2 * kBlock) {
+        const QByteArray block = out->stream->read(std::min(kBlock, out->total - out->sent));
+        if (block.isEmpty()) {
+            endOutgoing(out, tr("the file could not be read: %1").arg(out->stream->errorString()));
+            return;
+        }
+        socket->write(block);
+        out->sent += block.size();
+        out->timer->start(kAnswerMs);
+        emit sendProgress(out->sent, out->total);
+        if (!alive || out->ended)
+            return;
+    }
+    if (out->sent == out->total)
+        out->expect(Outgoing::Stage::Confirming, kAnswerMs);
+}
+
+void PeerManager::succeed(const OutgoingPtr &out)
+{
+    out->stream.reset();
+    out->stage = Outgoing::Stage::Idle;
+    if (out->timer)
+        out->timer->stop();
+    finishJob(*out, true);
+}
+
+void PeerManager::outgoingBroken(const OutgoingPtr &out)
+{
+    if (out->ended || out->stage == Outgoing::Stage::Asking)
+        return;
+    // What the other copy said before the end: the answer awaited, or why it refused.
+    std::optional<QJsonObject> last;
+    if (out->socket && out->stage != Outgoing::Stage::Tls) {
+        bool broken = false;
+        out->buffer += out->socket->readAll();
+        last = takeMessage(out->buffer, &broken);
+    }
+    if (out->stage == Outgoing::Stage::Confirming && last
+        && last->value(QStringLiteral("t")).toString() == QLatin1String("received")) {
+        dropOutgoing(out, false);
+        finishJob(*out, true);
+        return;
+    }
+    endOutgoing(out, stageFailure(*out, last));
+}
+
+void PeerManager::endOutgoing(OutgoingPtr out, const QString &why, bool gracefully)
+{
+    if (out->ended)
+        return;
+    dropOutgoing(out, gracefully);
+    if (out->job == Job::None)
+        return;
+    m_error = why;
+    finishJob(*out, false);
+}
+
+void PeerManager::dropOutgoing(OutgoingPtr out, bool gracefully)
+{
+    out->ended = true;
+    out->stream.reset();
+    for (QHash<QByteArray, OutgoingPtr> *list : {&m_connections, &m_probes}) {
+        if (list->value(out->manager.copyId) == out)
+            list->remove(out->manager.copyId);
+    }
+    if (out->timer)
+        out->timer->stop();
+    if (QSslSocket *socket = out->socket) {
+        socket->disconnect(this);
+        if (gracefully)
+            socket->disconnectFromHost();
+        else
+            socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void PeerManager::finishJob(Outgoing &out, bool ok)
+{
+    const Job job = std::exchange(out.job, Job::None);
+    if (m_destroying)
+        return;
+    const QByteArray id = out.manager.copyId;
+    switch (job) {
+    case Job::None:
+        break;
+    case Job::Probe:
+        emit managerPaired(id, ok);
+        break;
+    case Job::Connect:
+        emit profileConnected(id, ok);
+        break;
+    case Job::Pair:
+        emit profilePaired(id, ok);
+        break;
+    case Job::Send:
+        emit streamSent(id, ok);
+        break;
+    }
+}
+
+void PeerManager::endCopy(const QByteArray &copyId)
+{
+    const QPointer<PeerManager> alive(this);
+    for (const OutgoingPtr &out : {m_connections.value(copyId), m_probes.value(copyId)}) {
+        if (alive && out)
+            endOutgoing(out, tr("the connection was lost"));
+    }
+}
+
+bool PeerManager::pairManager(const RemoteManager &manager)
+{
+    if (!m_enabled) {
+        m_error = tr("finding other copies is turned off");
+        return false;
+    }
+    if (m_probes.contains(manager.copyId)) {
+        m_error = tr("the connection to that copy is busy with another request");
+        return false;
+    }
+    m_probes.insert(manager.copyId, openOutgoing(manager, Job::Probe));
+    return true;
 }
 
 void PeerManager::unpairManager(const RemoteManager &manager)
 {
     m_paired.removeIf([&](const RemoteManager &m) { return m.copyId == manager.copyId; });
-    if (std::shared_ptr<Outgoing> out = m_connections.take(manager.copyId); out && out->socket)
-        out->socket->deleteLater();
+    endCopy(manager.copyId);
 }
 
 QList<RemoteProfile> PeerManager::remoteProfiles() const
@@ -789,87 +1039,108 @@ bool PeerManager::connectProfile(const RemoteProfile &profile)
         m_error = tr("that copy is no longer paired");
         return false;
     }
-    if (std::shared_ptr<Outgoing> out = m_connections.value(profile.copyId);
-        out && out->socket && out->socket->isEncrypted())
+    const QByteArray id = profile.copyId;
+    if (const OutgoingPtr out = m_connections.value(id)) {
+        if (out->job == Job::Connect)
+            return true; // the opening's end answers this call too
+        // Looked at again when told: a connection lost meanwhile is no longer open.
+        QMetaObject::invokeMethod(
+                this,
+                [this, id] {
+                    const OutgoingPtr out = m_connections.value(id);
+                    if (out && out->job == Job::Connect)
+                        return;
+                    if (!out)
+                        m_error = tr("the connection was lost");
+                    emit profileConnected(id, out != nullptr);
+                },
+                Qt::QueuedConnection);
         return true;
-    const RemoteManager copy = *manager; // the list may change while the connection opens
-    std::shared_ptr<Outgoing> out = openConnection(copy, nullptr);
-    if (!out)
-        return false;
-    m_connections.insert(profile.copyId, out);
+    }
+    m_connections.insert(id, openOutgoing(*manager, Job::Connect));
     return true;
 }
 
 void PeerManager::disconnectProfile(const RemoteProfile &profile)
 {
-    if (std::shared_ptr<Outgoing> out = m_connections.take(profile.copyId); out && out->socket) {
-        out->socket->disconnectFromHost();
-        out->socket->deleteLater();
+    if (const OutgoingPtr out = m_connections.value(profile.copyId))
+        endOutgoing(out, tr("the connection was lost"), true);
+}
+
+PeerManager::OutgoingPtr PeerManager::idleConnection(const QByteArray &copyId)
+{
+    const OutgoingPtr out = m_connections.value(copyId);
+    if (!out || !out->socket) {
+        m_error = tr("not connected");
+        return nullptr;
     }
+    if (out->job != Job::None) {
+        m_error = tr("the connection to that copy is busy with another request");
+        return nullptr;
+    }
+    return out;
+}
+
+bool PeerManager::mayPairWith(const Outgoing &out)
+{
+    if (m_pairedCopies.byFingerprint(out.fingerprint))
+        return true;
+    const PairedCopy *same = m_pairedCopies.byName(out.name);
+    if (!same)
+        return true;
+    m_error = tr("%1 shows certificate %2, not %3 it was paired with: nothing was sent. Forget it on "
+                 "the Options tab to pair with it again.")
+                      .arg(out.name, shortFingerprint(out.fingerprint), shortFingerprint(same->fingerprint));
+    return false;
+}
+
+bool PeerManager::isPaired(const Outgoing &out) const
+{
+    return out.knowsUs && m_pairedCopies.byFingerprint(out.fingerprint);
 }
 
 bool PeerManager::pairProfile(const RemoteProfile &profile)
 {
-    const std::shared_ptr<Outgoing> out = m_connections.value(profile.copyId);
-    if (!out || !out->socket || !out->socket->isEncrypted()) {
-        m_error = tr("not connected");
+    const OutgoingPtr out = idleConnection(profile.copyId);
+    if (!out || !mayPairWith(*out))
         return false;
+    if (isPaired(*out)) {
+        const QByteArray id = profile.copyId;
+        QMetaObject::invokeMethod(
+                this, [this, id] { emit profilePaired(id, true); }, Qt::QueuedConnection);
+        return true;
     }
-    return ensurePaired(*out);
+    out->job = Job::Pair;
+    startPairing(*out);
+    return true;
 }
 
-bool PeerManager::sendStream(const RemoteProfile &profile, const QString &description, QIODevice &stream)
+bool PeerManager::sendStream(const RemoteProfile &profile,
+                             const QString &description,
+                             std::unique_ptr<QIODevice> stream)
 {
-    // Held here: a goodbye heard while this waits takes it off the list.
-    const std::shared_ptr<Outgoing> out = m_connections.value(profile.copyId);
-    if (!out || !out->socket || !out->socket->isEncrypted()) {
-        m_error = tr("not connected");
+    const OutgoingPtr out = idleConnection(profile.copyId);
+    if (!out)
+        return false;
+    if (!stream || !stream->isReadable()) {
+        m_error = tr("the file could not be read: %1").arg(stream ? stream->errorString() : QString());
         return false;
     }
-    const qint64 total = stream.size() - stream.pos();
+    const qint64 total = stream->size() - stream->pos();
     if (total < 0 || total > kMaxStream) {
         m_error = tr("the file is too large to send");
         return false;
     }
-    if (!ensurePaired(*out))
+    if (!mayPairWith(*out))
         return false;
-    const QPointer<QSslSocket> socket = out->socket;
-    if (!socket) {
-        m_error = tr("the connection was lost");
-        return false;
-    }
-    socket->write(frame(streamHeader(description, total)));
-    qint64 sent = 0;
-    while (sent < total) {
-        // At most two blocks wait in the socket: memory stays flat whatever the file's size.
-        if (!waitFor(
-                    socket, [&socket] { return socket && socket->bytesToWrite() < 2 * kBlock; }, kAnswerMs)) {
-            // A refusal may be waiting: it says more than the lost connection.
-            bool broken = false;
-            if (socket)
-                out->buffer += socket->readAll();
-            const std::optional<QJsonObject> denial = takeMessage(out->buffer, &broken);
-            m_error = denial ? tr("the other copy refused it: %1")
-                                       .arg(denial->value(QStringLiteral("why")).toString().left(kMaxText))
-                             : tr("the connection was lost: %1")
-                                       .arg(socket ? socket->errorString() : QString());
-            return false;
-        }
-        const QByteArray block = stream.read(std::min(kBlock, total - sent));
-        if (block.isEmpty()) {
-            m_error = tr("the file could not be read: %1").arg(stream.errorString());
-            return false;
-        }
-        socket->write(block);
-        sent += block.size();
-        emit sendProgress(sent, total);
-    }
-    const std::optional<QJsonObject> answer = waitForMessage(*out, kAnswerMs);
-    if (!answer || answer->value(QStringLiteral("t")).toString() != QLatin1String("received")) {
-        m_error = answer ? tr("the other copy refused it: %1")
-                                   .arg(answer->value(QStringLiteral("why")).toString().left(kMaxText))
-                         : tr("the other copy did not confirm it");
-        return false;
-    }
+    out->job = Job::Send;
+    out->stream = std::move(stream);
+    out->description = description;
+    out->total = total;
+    out->sent = 0;
+    if (isPaired(*out))
+        startStream(out);
+    else
+        startPairing(*out);
     return true;
 }

@@ -109,18 +109,30 @@ public:
     void setDiscoveryTime(int ms) { m_discoveryMs = ms; }
 
     void discoverManagers();
-    void pairManager(const RemoteManager &manager);
+    // pairManager, connectProfile, pairProfile and sendStream start their work and return at once.
+    // False: it could not start, errorString() says why, and no signal follows. True: one signal
+    // for that copy ends it (ok false and errorString() telling why, whatever closed the connection
+    // meanwhile); none once the manager is destroyed. Destroy it from the event loop (a question's
+    // dialog runs one), not from inside its other signals.
+
+    // Reads the profiles a found copy offers; ends with managerPaired, then endProfilesDiscovery.
+    bool pairManager(const RemoteManager &manager);
     void unpairManager(const RemoteManager &manager);
     QList<RemoteManager> pairedManagers() const { return m_paired; }
     QList<RemoteProfile> remoteProfiles() const;
 
+    // Ends with profileConnected, also when the connection is open already or still opening.
     bool connectProfile(const RemoteProfile &profile);
+    // What goes on over the connection fails.
     void disconnectProfile(const RemoteProfile &profile);
-    // Pairs with the copy of a connected profile, asking both users about the code, unless the two
-    // are paired already; sendStream does so itself.
+    // Ends with profilePaired. Pairs with the copy of a connected profile, asking both users about
+    // the code, unless the two are paired already; sendStream does so itself. A connection does one
+    // thing at a time: while it opens, pairs or sends, another pairing or stream is refused.
     bool pairProfile(const RemoteProfile &profile);
-    // Sends what is left of stream; true when the other copy has it whole.
-    bool sendStream(const RemoteProfile &profile, const QString &description, QIODevice &stream);
+    // Ends with streamSent, ok when the other copy has what was left of stream whole. The stream is
+    // the manager's from the call on.
+    bool
+    sendStream(const RemoteProfile &profile, const QString &description, std::unique_ptr<QIODevice> stream);
 
     // The discovery port and where datagrams go; tests across hosts use them.
     static quint16 discoveryPort();
@@ -136,7 +148,8 @@ Q_SIGNALS:
     // then answerPairing(ticket, ...). Raised from the event loop; one at a time.
     void pairingRequested(quint64 ticket, const QString &name, const QString &code);
     // This copy sends to one it has not paired with: the answer is at hand, as the signal is
-    // connected directly.
+    // connected directly. Raised from the event loop, as the password's request is: a dialog may
+    // ask.
     void confirmPairing(const QString &name, const QString &code, bool *yes);
     void pairedCopiesChanged();
     // A pairing this copy was asked for ended; why tells why not, when it was not made.
@@ -144,11 +157,16 @@ Q_SIGNALS:
     void resourceReceived(const ReceivedResource &resource);
     // Bytes of the current sendStream() sent so far, of total.
     void sendProgress(qint64 sent, qint64 total);
+    // The ends of the calls above, for the copy of that id.
+    void managerPaired(const QByteArray &copyId, bool ok);
+    void profileConnected(const QByteArray &copyId, bool ok);
+    void profilePaired(const QByteArray &copyId, bool ok);
+    void streamSent(const QByteArray &copyId, bool ok);
 
 private:
     struct Incoming;
     struct Outgoing;
-    void readDatagrams(QUdpSocket *socket);
+    void readDatagrams(QUdpSocket *udp);
     // answer: it came to the socket that asks, so it can only be an answer.
     void handleDatagram(const QByteArray &bytes, const QHostAddress &from, quint16 port, bool answer);
     void sendDatagram(QUdpSocket &socket, const QByteArray &bytes);
@@ -160,15 +178,50 @@ private:
     // Takes the connection off the list; whoever still holds it sees it finished.
     void finishIncoming(quint64 ticket);
     QString pairingRefusal(const QHostAddress &address) const;
-    bool ensurePaired(Outgoing &out);
     // Both sides said Yes: kept on disk at once, so the pairing outlives this run.
     void keepPaired(const QString &name, const QByteArray &fingerprint);
     bool isLockedOut(const QHostAddress &address) const;
     void countWrongPassword(const QHostAddress &address);
     const RemoteManager *pairedManager(const QByteArray &copyId) const;
-    std::shared_ptr<Outgoing> openConnection(const RemoteManager &manager, QJsonObject *answer);
-    bool waitFor(const QPointer<QSslSocket> &socket, const std::function<bool()> &done, int timeoutMs);
-    std::optional<QJsonObject> waitForMessage(Outgoing &out, int timeoutMs);
+
+    // What an outgoing connection was opened for, or does now.
+    enum class Job { None, Probe, Connect, Pair, Send };
+    using OutgoingPtr = std::shared_ptr<Outgoing>;
+    OutgoingPtr openOutgoing(const RemoteManager &manager, Job job);
+    // The connection of a profile, free for a pairing or a stream; none, and m_error set, if not.
+    OutgoingPtr idleConnection(const QByteArray &copyId);
+    // Whether a pairing or a stream may go to it; m_error says why not.
+    bool mayPairWith(const Outgoing &out);
+    bool isPaired(const Outgoing &out) const;
+    void startPairing(Outgoing &out);
+    void startStream(const OutgoingPtr &out);
+    // Runs on every event of the socket: takes what arrived, and writes what is next.
+    void advance(const OutgoingPtr &out);
+    void tlsReady(const OutgoingPtr &out);
+    // A whole message, or nothing when the bytes cannot be one.
+    void takeAnswer(const OutgoingPtr &out, const std::optional<QJsonObject> &message);
+    void welcomed(const OutgoingPtr &out, const QJsonObject &welcome);
+    void pairingAnswered(const OutgoingPtr &out, const QJsonObject &answer);
+    void pump(const OutgoingPtr &out);
+    // What was asked is done; the connection waits for the next request.
+    void succeed(const OutgoingPtr &out);
+    // Why the stage failed, given what the other copy said last.
+    QString stageFailure(const Outgoing &out, const std::optional<QJsonObject> &last) const;
+    // The user is asked from the event loop, never from inside a socket's signal.
+    void askLater(const OutgoingPtr &out, void (PeerManager::*ask)(const OutgoingPtr &));
+    void askPassword(const OutgoingPtr &out);
+    void askPairingCode(const OutgoingPtr &out);
+    // Goes on after a question, unless the socket went meanwhile.
+    void resume(const OutgoingPtr &out);
+    // The socket closed, failed or stayed silent too long.
+    void outgoingBroken(const OutgoingPtr &out);
+    // Closes it; what it was doing fails with why.
+    void endOutgoing(OutgoingPtr out, const QString &why, bool gracefully = false);
+    // Takes it off the lists and closes its socket; whoever still holds it sees it ended.
+    void dropOutgoing(OutgoingPtr out, bool gracefully);
+    // Ends the connections to a copy that went or was unpaired.
+    void endCopy(const QByteArray &copyId);
+    void finishJob(Outgoing &out, bool ok);
     void sayGoodbye();
 
     QString m_text;
@@ -199,7 +252,9 @@ private:
     int m_streamMs = 30000;
     int m_otherMs = 180000;
     PairedCopies m_pairedCopies;
-    QHash<QByteArray, std::shared_ptr<Outgoing>> m_connections; // by copy id
+    QHash<QByteArray, OutgoingPtr> m_connections; // by copy id
+    QHash<QByteArray, OutgoingPtr> m_probes;      // pairManager's, by copy id
+    bool m_destroying = false;
     struct Strikes
     {
         int wrong = 0;

@@ -28,9 +28,11 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 const QLatin1String kManagerText("TethMangr1");
@@ -75,6 +77,39 @@ qint64 rowsInTable(const QString &path, const QString &fileName)
     return TableFile::read(path, &fields, rows) ? qint64(rows.rowCount()) : -1;
 }
 
+// A private copy of the file at path to send from, at its first byte; nothing, and why, when it
+// cannot be made.
+std::unique_ptr<QTemporaryFile> copyAside(const QString &path, QString *why)
+{
+    QFile file(path);
+    auto copy
+            = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tillwick-send-XXXXXX")));
+    const auto unreadable = [&] {
+        *why = TransferPanel::tr("%1 could not be read: %2")
+                       .arg(QDir::toNativeSeparators(path), file.errorString());
+        return nullptr;
+    };
+    const auto unwritable = [&] {
+        *why = TransferPanel::tr("%1 could not be copied for sending: %2")
+                       .arg(QDir::toNativeSeparators(path), copy->errorString());
+        return nullptr;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable();
+    if (!copy->open())
+        return unwritable();
+    while (!file.atEnd()) {
+        const QByteArray block = file.read(PeerWire::kBlock);
+        if (block.isEmpty())
+            return unreadable();
+        if (copy->write(block) != block.size())
+            return unwritable();
+    }
+    if (!copy->flush() || !copy->seek(0))
+        return unwritable();
+    return copy;
+}
+
 void startThisProgramAgain()
 {
     QProcess process;
@@ -88,6 +123,15 @@ void startThisProgramAgain()
 }
 } // namespace
 
+// The four files of a click on Send, copied aside, and how far they went.
+struct TransferPanel::Sending
+{
+    RemoteProfile peer;
+    std::vector<std::unique_ptr<QTemporaryFile>> copies; // in the order they go
+    size_t next = 0;                                     // the file on its way
+    bool connecting = false;                             // its connection is opening
+};
+
 TransferPanel::TransferPanel(Stores &stores, const DataPaths &paths, Hooks hooks, QWidget *parent)
     : QObject(parent)
     , m_stores(stores)
@@ -97,6 +141,8 @@ TransferPanel::TransferPanel(Stores &stores, const DataPaths &paths, Hooks hooks
 {
     createTransferGroup();
 }
+
+TransferPanel::~TransferPanel() = default;
 
 // Sending all data to another running copy: the copies found, Find, Send and the IP version.
 void TransferPanel::createTransferGroup()
@@ -201,6 +247,8 @@ void TransferPanel::createPeerFacility()
         ForgetPairBtn->setEnabled(row >= 0);
     });
     connect(ForgetPairBtn, &QPushButton::clicked, this, &TransferPanel::ForgetPairBtnClick);
+    connect(TethMangr1, &PeerManager::profileConnected, this, &TransferPanel::TethMangr1ProfileConnected);
+    connect(TethMangr1, &PeerManager::streamSent, this, &TransferPanel::TethMangr1StreamSent);
     connect(TethMangr1, &PeerManager::sendProgress, this, [this](qint64 sent, qint64 total) {
         m_hooks.showStatus(tr("Sending: %1 of %2 KB").arg(sent / 1024).arg(total / 1024), 0);
     });
@@ -289,6 +337,9 @@ void TransferPanel::FindDevBtnClick()
 
 void TransferPanel::FindDevices()
 {
+    // A search unpairs every copy, the one the files go to as well.
+    if (m_sending)
+        return;
     CMBUSERS->clearEditText();
     CMBUSERS->clear();
     const QList<RemoteManager> paired = TethMangr1->pairedManagers();
@@ -342,73 +393,147 @@ void TransferPanel::ListPeerProfiles()
         return;
     if (CMBUSERS->currentIndex() < 0)
         CMBUSERS->setCurrentIndex(0);
-    CONNECTED = TethMangr1->connectProfile(m_peers.at(CMBUSERS->currentIndex()));
+    // A send under way connects for itself, and enables Send again when it ends.
+    if (m_sending)
+        return;
+    CONNECTED = false; // until the connect ends
+    TethMangr1->connectProfile(m_peers.at(CMBUSERS->currentIndex()));
     SendFileBtn->setEnabled(true);
 }
 
 void TransferPanel::CMBUSERSChange()
 {
     const int chosen = CMBUSERS->currentIndex();
-    if (CMBUSERS->count() > 0 && chosen >= 0 && chosen < m_peers.size())
-        CONNECTED = TethMangr1->connectProfile(m_peers.at(chosen));
+    if (!m_sending && CMBUSERS->count() > 0 && chosen >= 0 && chosen < m_peers.size()) {
+        CONNECTED = false;
+        TethMangr1->connectProfile(m_peers.at(chosen));
+    }
+}
+
+void TransferPanel::TethMangr1ProfileConnected(const QByteArray &copyId, bool ok)
+{
+    const int chosen = CMBUSERS->currentIndex();
+    if (chosen >= 0 && chosen < m_peers.size() && m_peers.at(chosen).copyId == copyId)
+        CONNECTED = ok;
+    if (!m_sending || !m_sending->connecting || copyId != m_sending->peer.copyId)
+        return;
+    Sending &sending = *m_sending;
+    sending.connecting = false;
+    const QString description = kFileHint + kSent[sending.next] + kReceivedSuffix;
+    if (!ok || !TethMangr1->sendStream(sending.peer, description, std::move(sending.copies.at(sending.next))))
+        fileEnded(false);
+}
+
+void TransferPanel::TethMangr1StreamSent(const QByteArray &copyId, bool ok)
+{
+    if (m_sending && !m_sending->connecting && copyId == m_sending->peer.copyId)
+        fileEnded(ok);
 }
 
 void TransferPanel::SendFileBtnClick()
 {
+    if (m_sending) {
+        m_hooks.showStatus(tr("The files are still being sent."), 8000);
+        return;
+    }
     const int chosen = CMBUSERS->currentIndex();
     // A text typed over the list names no copy: nothing is sent.
     if (chosen < 0 || chosen >= m_peers.size() || CMBUSERS->currentText() != CMBUSERS->itemText(chosen)) {
         m_hooks.showStatus(tr("Choose a copy from the list to send to."), 8000);
         return;
     }
-    const RemoteProfile peer = m_peers.at(chosen);
     m_parent->setCursor(Qt::WaitCursor);
     SendFileBtn->setCursor(Qt::WaitCursor);
     SendFileBtn->setEnabled(false); // the window keeps answering while it sends
     FindDevBtn->setEnabled(false);
+    m_sending = std::make_unique<Sending>();
+    m_sending->peer = m_peers.at(chosen);
+    const QString failure = snapshotTables(*m_sending);
+    if (failure.isEmpty())
+        sendNextFile();
+    else
+        endSending(failure);
+}
+
+QString TransferPanel::snapshotTables(Sending &sending)
+{
     TableStore *const stores[]
             = {m_stores.holdings(), m_stores.transactions(), m_stores.history(), m_stores.accounts()};
     bool wasOpen[4];
+    QString failure;
     for (int i = 0; i < 4; ++i) {
         wasOpen[i] = stores[i]->isOpen();
-        stores[i]->close();
+        // Closing writes what is unwritten; a file left behind its table is not sent.
+        if (!stores[i]->close() && failure.isEmpty())
+            failure = tr("%1 could not be written before sending.").arg(kSent[i]);
     }
-    QString failure;
     for (const QLatin1String &name : kSent) {
-        const QString path = m_paths.ROOTPATH + m_paths.FILE_DELIM + name;
-        const QString description = kFileHint + name + kReceivedSuffix;
-        if (!CONNECTED)
-            CONNECTED = TethMangr1->connectProfile(peer);
-        QFile file(path);
-        bool sent = false;
-        if (!file.open(QIODevice::ReadOnly))
-            failure = tr("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-        else if (!CONNECTED || !TethMangr1->sendStream(peer, description, file))
-            failure = tr("%1 could not be sent: %2").arg(name, TethMangr1->errorString());
-        else
-            sent = true;
-        file.close();
-        TethMangr1->disconnectProfile(peer);
-        CONNECTED = false;
-        if (!sent)
+        if (!failure.isEmpty())
             break;
+        sending.copies.push_back(copyAside(m_paths.ROOTPATH + m_paths.FILE_DELIM + name, &failure));
     }
-    m_parent->unsetCursor();
-    SendFileBtn->unsetCursor();
     for (int i = 0; i < 4; ++i) {
         if (wasOpen[i])
             stores[i]->open();
     }
     m_hooks.tablesReopened();
-    FindDevBtn->setEnabled(true);
-    SendFileBtn->setEnabled(!m_peers.isEmpty());
-    if (!failure.isEmpty()) {
-        m_hooks.showStatus(QString(), 0); // cleared
-        MessageBox::warning(
-                m_parent, tr("Tillwick"), tr("The transfer to %1 failed.\n\n%2").arg(peer.text, failure));
+    return failure;
+}
+
+void TransferPanel::sendNextFile()
+{
+    Sending &sending = *m_sending;
+    if (sending.next == sending.copies.size()) {
+        endSending({});
         return;
     }
-    m_hooks.showStatus(tr("The four files were sent to %1.").arg(peer.text), 8000);
+    // A connect the choice of copy started may still be opening: its end answers this one too.
+    sending.connecting = true;
+    if (!TethMangr1->connectProfile(sending.peer)) {
+        sending.connecting = false;
+        fileEnded(false);
+    }
+}
+
+void TransferPanel::fileEnded(bool sent)
+{
+    const QString failure
+            = sent ? QString()
+                   : tr("%1 could not be sent: %2").arg(kSent[m_sending->next], TethMangr1->errorString());
+    // Every file goes over a connection of its own.
+    TethMangr1->disconnectProfile(m_sending->peer);
+    CONNECTED = false;
+    if (!m_sending)
+        return;
+    if (!sent) {
+        endSending(failure);
+        return;
+    }
+    ++m_sending->next;
+    sendNextFile();
+}
+
+void TransferPanel::endSending(const QString &failure)
+{
+    const QString peer = m_sending->peer.text;
+    m_sending.reset(); // with the copies not sent
+    m_parent->unsetCursor();
+    SendFileBtn->unsetCursor();
+    FindDevBtn->setEnabled(true);
+    SendFileBtn->setEnabled(!m_peers.isEmpty());
+    if (failure.isEmpty()) {
+        m_hooks.showStatus(tr("The four files were sent to %1.").arg(peer), 8000);
+        emit sendEnded(true);
+        return;
+    }
+    m_hooks.showStatus(QString(), 0); // cleared
+    // Told from the event loop: the box runs events, and the socket whose signal brought the
+    // failure may go meanwhile.
+    QTimer::singleShot(0, this, [this, peer, failure] {
+        MessageBox::warning(
+                m_parent, tr("Tillwick"), tr("The transfer to %1 failed.\n\n%2").arg(peer, failure));
+        emit sendEnded(false);
+    });
 }
 
 void TransferPanel::TetheringAppProfile1ResourceReceived(const ReceivedResource &resource)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class PeerProfile;
 class QComboBox;
@@ -48,6 +49,7 @@ public:
     // parent owns the panel and is the parent of the boxes it asks through. The peer manager is
     // made by createPeerFacility(), once the data folder is there.
     TransferPanel(Stores &stores, const DataPaths &paths, Hooks hooks, QWidget *parent);
+    ~TransferPanel() override;
 
     QWidget *group() const;
     void createPeerFacility();
@@ -76,8 +78,16 @@ public slots:
     bool askPairingCode(const QString &name, const QString &code);
     void ListPairedCopies();
     void ForgetPairBtnClick();
+    void TethMangr1ProfileConnected(const QByteArray &copyId, bool ok);
+    void TethMangr1StreamSent(const QByteArray &copyId, bool ok);
+
+Q_SIGNALS:
+    // A send a click on Send started ended: the four files went, or the user was told why not. A
+    // click refused at once (no copy chosen, a send under way) starts none.
+    void sendEnded(bool sent);
 
 private:
+    struct Sending;
     void createTransferGroup();
     void changeAdapter(bool checked, int adapter);
     bool receivedCopiesAreWhole(QString *failed) const;
@@ -86,6 +96,13 @@ private:
     // The question about a whole transfer, once the user's typing has paused.
     void askAboutReceivedWhenQuiet();
     void askAboutReceived();
+    // Writes and closes the four tables, copies their files aside and opens them again: the window
+    // goes on while the copies are sent. Empty, or what failed.
+    QString snapshotTables(Sending &sending);
+    void sendNextFile();
+    // The file being sent went, or failed: the connection closes, and the next file follows.
+    void fileEnded(bool sent);
+    void endSending(const QString &failure);
 
     Stores &m_stores;
     const DataPaths m_paths;
@@ -118,4 +135,5 @@ private:
     quint32 m_receivedParts = 0;                // names them while they wait
     TypingPause *m_typingPause = nullptr;       // the question waits for a pause in the typing
     QTimer *m_receivedAsk = nullptr;
+    std::unique_ptr<Sending> m_sending; // while the four files go
 };
