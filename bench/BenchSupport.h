@@ -225,6 +225,75 @@ inline double msSince(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// An interval between two ticks of a GapWatch, in ms of the clock it watches by.
+struct Gap
+{
+    double from = 0;
+    double to = 0;
+    double length() const { return to - from; }
+};
+
+// The longest the window went without handling its events: a precise timer of tickMs notes the
+// intervals between its ticks on the benchmark's clock.
+class GapWatch
+{
+public:
+    explicit GapWatch(const QElapsedTimer &clock, int tickMs = 5)
+        : m_clock(clock)
+        , m_tickMs(tickMs)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(tickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+
+    void start()
+    {
+        m_gaps.clear();
+        m_longest = 0;
+        m_last = msSince(m_clock);
+        m_timer.start();
+    }
+
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+
+    // Every interval longer than twice the tick, longest first.
+    std::vector<Gap> gaps() const
+    {
+        std::vector<Gap> sorted = m_gaps;
+        std::sort(sorted.begin(), sorted.end(), [](const Gap &a, const Gap &b) {
+            return a.length() > b.length();
+        });
+        return sorted;
+    }
+
+    // The longest interval of all, from start() to stop(): never less than a tick once one passed.
+    double longest() const { return m_longest; }
+    // Whose timer events are the watch's own.
+    const QObject *timer() const { return &m_timer; }
+
+private:
+    void tick()
+    {
+        const double now = msSince(m_clock);
+        m_longest = std::max(m_longest, now - m_last);
+        if (now - m_last > 2 * m_tickMs)
+            m_gaps.push_back({m_last, now});
+        m_last = now;
+    }
+
+    const QElapsedTimer &m_clock;
+    int m_tickMs;
+    QTimer m_timer;
+    double m_last = 0;
+    double m_longest = 0;
+    std::vector<Gap> m_gaps;
+};
+
 inline double median(std::vector<double> v)
 {
     if (v.empty())
