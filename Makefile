@@ -43,6 +43,7 @@ bench: deps
 	@$(BENCH_DIR)/bench/bench_quoterun
 	@$(BENCH_DIR)/bench/bench_reports
 	@$(BENCH_DIR)/bench/bench_transfer
+	@$(BENCH_DIR)/bench/bench_interactions
 
 # Debug keeps the assertions; -O1 keeps the sanitized suite quick and -g1 its build (line numbers
 # are all a sanitizer's report needs).

@@ -13,12 +13,14 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -121,19 +123,24 @@ inline bool writeSummary(const QString &path, const std::vector<SeedHolding> &ho
     });
 }
 
-// Quote runs every five minutes of the trading day, each taking every holding in turn.
-inline bool
-writeHistory(const QString &path, const std::vector<SeedHolding> &holdings, int rows, quint32 seed)
+// Quote runs on the trading days from firstDay, runsPerDay of them five minutes apart from 9:30
+// (79 fill the day), each taking every holding in turn. The archive has the same layout.
+inline bool writeHistory(const QString &path,
+                         const std::vector<SeedHolding> &holdings,
+                         int rows,
+                         quint32 seed,
+                         int runsPerDay = 79,
+                         QDate firstDay = QDate(2021, 3, 1))
 {
     return writeTable(path, TableFileName::History, [&](TableStore &s, auto set) {
         QRandomGenerator rng(seed);
         std::vector<double> prices;
         for (const SeedHolding &h : holdings)
             prices.push_back(h.price);
-        QDate day(2021, 3, 1);
+        QDate day = firstDay;
         int slot = 0;
         for (int row = 0; row < rows;) {
-            if (slot == 79) {
+            if (slot == runsPerDay) {
                 slot = 0;
                 do
                     day = day.addDays(1);
@@ -225,6 +232,75 @@ inline double msSince(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// An interval between two ticks of a GapWatch, in ms of the clock it watches by.
+struct Gap
+{
+    double from = 0;
+    double to = 0;
+    double length() const { return to - from; }
+};
+
+// The longest the window went without handling its events: a precise timer of tickMs notes the
+// intervals between its ticks on the benchmark's clock.
+class GapWatch
+{
+public:
+    explicit GapWatch(const QElapsedTimer &clock, int tickMs = 5)
+        : m_clock(clock)
+        , m_tickMs(tickMs)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(tickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+
+    void start()
+    {
+        m_gaps.clear();
+        m_longest = 0;
+        m_last = msSince(m_clock);
+        m_timer.start();
+    }
+
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+
+    // Every interval longer than twice the tick, longest first.
+    std::vector<Gap> gaps() const
+    {
+        std::vector<Gap> sorted = m_gaps;
+        std::sort(sorted.begin(), sorted.end(), [](const Gap &a, const Gap &b) {
+            return a.length() > b.length();
+        });
+        return sorted;
+    }
+
+    // The longest interval of all, from start() to stop(): never less than a tick once one passed.
+    double longest() const { return m_longest; }
+    // Whose timer events are the watch's own.
+    const QObject *timer() const { return &m_timer; }
+
+private:
+    void tick()
+    {
+        const double now = msSince(m_clock);
+        m_longest = std::max(m_longest, now - m_last);
+        if (now - m_last > 2 * m_tickMs)
+            m_gaps.push_back({m_last, now});
+        m_last = now;
+    }
+
+    const QElapsedTimer &m_clock;
+    int m_tickMs;
+    QTimer m_timer;
+    double m_last = 0;
+    double m_longest = 0;
+    std::vector<Gap> m_gaps;
+};
+
 inline double median(std::vector<double> v)
 {
     if (v.empty())
@@ -289,10 +365,11 @@ inline void printTable()
 
 inline QtMessageHandler g_defaultHandler = nullptr;
 
-// The offscreen platform says this for every window shown; it tells nothing here.
+// The offscreen platform says these for every window shown or raised; they tell nothing here.
 inline void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (text.contains(QLatin1String("propagateSizeHints")))
+    if (text.contains(QLatin1String("propagateSizeHints"))
+        || text.contains(QLatin1String("does not support raise()")))
         return;
     if (g_defaultHandler)
         g_defaultHandler(type, context, text);
@@ -311,17 +388,22 @@ inline void prepareBenchEnvironment()
     g_defaultHandler = qInstallMessageHandler(quietHandler);
 }
 
-// A box the program raises would wait for a person; it is noted and closed instead.
+// A box or confirmation window the program raises would wait for a person; it is noted and
+// closed instead. A progress window waits for nobody: closing it would cancel the work.
 inline int g_boxes = 0;
 
 inline void closeModalBoxes()
 {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box)
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog || qobject_cast<QProgressDialog *>(dialog))
         return;
     ++g_boxes;
-    std::fprintf(stderr, "message box closed: %s\n", qPrintable(box->text()));
-    box->reject();
+    const auto *box = qobject_cast<QMessageBox *>(dialog);
+    std::fprintf(stderr,
+                 "%s closed: %s\n",
+                 box ? "message box" : dialog->metaObject()->className(),
+                 qPrintable(box ? box->text() : dialog->windowTitle()));
+    dialog->reject();
 }
 
 inline void guardModalBoxes(QObject *parent)

@@ -7,6 +7,7 @@
 // Usage: bench_quoterun [history rows]   (default 1000000, as bench_ledger)
 #include "BenchNames.h"
 #include "BenchSupport.h"
+#include "LoopbackSite.h"
 #include "core/data/Stores.h"
 #include "gui/app/OptionsTab.h"
 #include "gui/binding/StringGrid.h"
@@ -93,73 +94,53 @@ int expectedRequests(const std::vector<Quoted> &quotes)
     return n;
 }
 
-// The quote site runs on a thread of its own so its answers keep time however busy the window is.
+// The quote site: half the symbols found on the first exchange suffix, half on the third.
 class QuoteSite
 {
 public:
     explicit QuoteSite(const std::vector<Quoted> &quotes)
     {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-        inThread([this, &quotes] {
-            m_server = new LoopbackHttpServer;
-            m_base = m_server->baseUrl();
+        m_site.withServer([&quotes](LoopbackHttpServer &server) {
             LoopbackHttpServer::Route route;
             route.delayMs = kAnswerDelayMs;
             for (const Quoted &q : quotes) {
                 const QString &symbol = q.holding.symbol;
                 route.body = markerPage(q.priceText);
                 if (q.onFirstSuffix) {
-                    m_server->setRoute(pageTarget(symbol, ":NYSE"), route);
+                    server.setRoute(pageTarget(symbol, ":NYSE"), route);
                     continue;
                 }
-                m_server->setRoute(pageTarget(symbol, ":MUTF"), route);
+                server.setRoute(pageTarget(symbol, ":MUTF"), route);
                 route.body = "<html><body><div class=\"q\">no quote here</div></body></html>";
-                m_server->setRoute(pageTarget(symbol, ":NYSE"), route);
-                m_server->setRoute(pageTarget(symbol, ":NASDAQ"), route);
+                server.setRoute(pageTarget(symbol, ":NYSE"), route);
+                server.setRoute(pageTarget(symbol, ":NASDAQ"), route);
             }
         });
     }
 
-    ~QuoteSite()
-    {
-        inThread([this] { delete m_server; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    QUrl baseUrl() const { return m_base; }
+    QUrl baseUrl() const { return m_site.baseUrl(); }
 
     QList<QByteArray> requestedTargets()
     {
         QList<QByteArray> targets;
-        inThread([this, &targets] { targets = m_server->requestedTargets(); });
+        m_site.withServer([&targets](LoopbackHttpServer &server) { targets = server.requestedTargets(); });
         return targets;
     }
 
     int maxConcurrent()
     {
         int most = 0;
-        inThread([this, &most] { most = m_server->maxConcurrent(); });
+        m_site.withServer([&most](LoopbackHttpServer &server) { most = server.maxConcurrent(); });
         return most;
     }
 
     void clearRecord()
     {
-        inThread([this] { m_server->clearRecord(); });
+        m_site.withServer([](LoopbackHttpServer &server) { server.clearRecord(); });
     }
 
 private:
-    template<typename F>
-    void inThread(F f)
-    {
-        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
-    }
-
-    QThread m_thread;
-    QObject m_context;
-    LoopbackHttpServer *m_server = nullptr;
-    QUrl m_base;
+    LoopbackSite m_site;
 };
 
 // What the window was doing, by the moment: marks the program's own signals and any slow event
@@ -241,62 +222,6 @@ public:
         }
         return result;
     }
-};
-
-struct Gap
-{
-    double from = 0;
-    double to = 0;
-    double length() const { return to - from; }
-};
-
-// The longest the window went without handling its events: a timer of 5 ms notes the intervals
-// between its ticks.
-class GapWatch
-{
-public:
-    GapWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kTickMs);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
-    }
-
-    void start()
-    {
-        m_gaps.clear();
-        m_last = g_trail.now();
-        m_timer.start();
-    }
-
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-
-    // Every interval longer than twice the tick, longest first.
-    std::vector<Gap> gaps() const
-    {
-        std::vector<Gap> sorted = m_gaps;
-        std::sort(sorted.begin(), sorted.end(), [](const Gap &a, const Gap &b) {
-            return a.length() > b.length();
-        });
-        return sorted;
-    }
-
-private:
-    void tick()
-    {
-        const double now = g_trail.now();
-        if (now - m_last > 2 * kTickMs)
-            m_gaps.push_back({m_last, now});
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    double m_last = 0;
-    std::vector<Gap> m_gaps;
 };
 
 struct RunResult
@@ -501,7 +426,7 @@ RunResult Bench::run(QuoteSite &site, int lookups)
     hookTrail();
     site.clearRecord();
 
-    GapWatch watch;
+    GapWatch watch(g_trail.clock, kTickMs);
     g_trail.marks.clear();
     g_trail.clock.start();
     g_trail.on = true;
