@@ -334,7 +334,10 @@ bool OptionsTab::LoadStyleFile(bool report)
         }
         return false;
     }
-    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    // Setting a sheet polishes every widget again (a quarter of a second): the sheet in use stays.
+    const QString sheet = QString::fromUtf8(file.readAll());
+    if (sheet != qApp->styleSheet())
+        qApp->setStyleSheet(sheet);
     qCDebug(lcStyles).noquote() << "style sheet read from" << QFileInfo(path).absoluteFilePath();
     return true;
 }
