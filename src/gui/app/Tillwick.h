@@ -276,7 +276,6 @@ private:
     void connectWindowHandlers();
     void connectAccountHandlers();
     void connectHoldingsHandlers();
-    void bindStores();
     // What the options change outside their tab.
     void paintTextColor(const QColor &color);
     void showGridLines(bool vertical, bool horizontal);

@@ -192,7 +192,7 @@ void TTillwick1::TSinglQtBtnClick()
     const QVariant id = s.value(QStringLiteral("ID"));
     const QString symbol = s.valueAt(row, s.fieldIndex(u"Symbol")).toString().toLower();
     const double oldPrice = numberAt(s, row, u"Price");
-    m_quotes->setTotals(numberAt(s, row, u"Extension"), m_quotes->totalAfter());
+    m_quotes->setTotalBefore(numberAt(s, row, u"Extension"));
     SRCHMUTFD1 = lastPriceMarker();
 
     m_singleQuoteRunning = true;

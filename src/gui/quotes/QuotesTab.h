@@ -103,7 +103,7 @@ public:
     double totalAfter() const { return WKTOTAL2; }
     void resetTotals() { WKTOTAL1 = WKTOTAL2 = 0; }
     void addToTotals(double before, double after);
-    void setTotals(double before, double after);
+    void setTotalBefore(double before) { WKTOTAL1 = before; }
     void resetRunningTotal() { WKTOTAL4 = 0; }
     void setStartTotal(double total) { WKACCNTOT = total; }
     void CalcAccountTotals(const QString &account);

@@ -84,12 +84,6 @@ void QuotesTab::addToTotals(double before, double after)
     WKTOTAL2 += after;
 }
 
-void QuotesTab::setTotals(double before, double after)
-{
-    WKTOTAL1 = before;
-    WKTOTAL2 = after;
-}
-
 void QuotesTab::showRunLabels()
 {
     for (QLabel *label : {m_labels.holding, m_labels.value, m_labels.difference, m_labels.accountDifference})
